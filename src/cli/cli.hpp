@@ -1,0 +1,64 @@
+#pragma once
+// pendolia-cli: the jobs of the windows without a display. Each command lives in a file of its
+// own (cmd_*.cpp) and registers itself with a CommandRegistrar.
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "app/core/session.hpp"
+
+namespace pendolia::cli {
+
+struct GlobalOptions {
+    std::optional<std::string> dataDir;
+    bool json = false;
+    std::optional<std::string> today; // YYYY-MM-DD
+};
+
+// A failure of the job: message on stderr, exit status 1.
+class CliError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// Wrong usage: message and usage text on stderr, exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CliEnv {
+public:
+    CliEnv(std::ostream& out, std::ostream& err) : out(out), err(err) {}
+    GlobalOptions global;
+    std::ostream& out;
+    std::ostream& err;
+    // Opened on first use, in the data folder of --data-dir / PENDOLIA_DATA_DIR / the default.
+    Session& session();
+    // Prints a JSON object (with --json) on stdout, pretty enough to read.
+    void printJson(const nlohmann::json& value);
+
+private:
+    std::unique_ptr<Session> session_;
+};
+
+using CommandSetup = std::function<void(CLI::App& app, CliEnv& env)>;
+
+// Registers a command; `order` places it in the help text.
+struct CommandRegistrar {
+    CommandRegistrar(int order, CommandSetup setup);
+};
+
+// Runs the tool; returns the exit status.
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Aligned plain-text table for a person: columns padded to their widest cell.
+std::string textTable(const std::vector<std::string>& headings,
+                      const std::vector<std::vector<std::string>>& rows);
+
+} // namespace pendolia::cli

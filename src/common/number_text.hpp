@@ -1,0 +1,35 @@
+#pragma once
+// Numbers read from and written to texts, with the rounding every rule of the program uses.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pendolia {
+
+// Number value of a text: leading blanks skipped, optional sign, digits and one "." with digits;
+// reading stops at the first character that cannot continue the number. No exponent ("1e5" -> 1),
+// no inner blanks ("1 2" -> 1). Empty or non-numeric text gives 0.
+double numberValue(std::string_view text);
+
+// Shortest plain decimal text of a number: no leading blank, no exponent, no trailing zeros,
+// "." as decimal sign ("1200", "678.7", "-0.5"). Use localiseDecimal() to show it to a person.
+std::string plainNumber(double value);
+
+// Replaces the "." of a plain number text with the decimal sign given (',' for Spanish).
+std::string localiseDecimal(std::string text, char decimalSign);
+
+// Rounds to a whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+double roundHalfEven(double value);
+
+class NumberOverflow : public std::range_error {
+public:
+    using std::range_error::range_error;
+};
+
+// Half-even rounding followed by conversion; throws NumberOverflow when the result does not fit
+// (or the value is not finite).
+std::int16_t toInt16(double value);
+std::int32_t toInt32(double value);
+
+} // namespace pendolia

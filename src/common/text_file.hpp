@@ -1,0 +1,25 @@
+#pragma once
+// Text files as the organisers expect them: Windows-1252, CR LF line ends.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pendolia {
+
+// UTF-8 to Windows-1252; a character Windows-1252 cannot hold becomes "?".
+std::string toWindows1252(std::string_view utf8);
+// Windows-1252 to UTF-8 (the five undefined bytes become U+FFFD).
+std::string fromWindows1252(std::string_view bytes);
+
+class FileWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the lines (UTF-8) as Windows-1252 with CR LF after each line. The file is written to a
+// temporary file beside the target and renamed over it, so an earlier good file is never left
+// half-written. Throws FileWriteError naming the path on failure.
+void writeTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+} // namespace pendolia
