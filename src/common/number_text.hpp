@@ -33,3 +33,17 @@ std::int16_t toInt16(double value);
 std::int32_t toInt32(double value);
 
 } // namespace pendolia
+
+namespace pendolia {
+
+// Decimal sign of the system locale for texts shown to the operator: ',' for Spanish (and other
+// comma locales) per LC_ALL / LC_NUMERIC / LANG, '.' for C/POSIX/English. setDecimalSign()
+// pins it (tests, --json output); setDecimalSign(0) returns to the locale.
+char decimalSign();
+void setDecimalSign(char sign);
+
+// The value a number has after being written with `decimals` decimals by formatNumber() and read
+// back (what the work tables store for a coefficient: roundedDecimals(x, 4)).
+double roundedDecimals(double value, int decimals);
+
+} // namespace pendolia
