@@ -1,6 +1,7 @@
 #pragma once
 // Numbers read from and written to texts, with the rounding every rule of the program uses.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,9 +13,18 @@ namespace pendolia {
 // no inner blanks ("1 2" -> 1). Empty or non-numeric text gives 0.
 double numberValue(std::string_view text);
 
+// The same reading, but nullopt when no digit is read (empty, blank or non-numeric text), so a
+// damaged field can be told apart from a real 0. A number too large for a double gives +/-inf.
+std::optional<double> leadingNumber(std::string_view text);
+
 // Shortest plain decimal text of a number: no leading blank, no exponent, no trailing zeros,
 // "." as decimal sign ("1200", "678.7", "-0.5"). Use localiseDecimal() to show it to a person.
+// Zero is "0" whatever its sign; NaN and infinities give "NaN", "Infinity", "-Infinity".
 std::string plainNumber(double value);
+
+// The value with exactly `decimals` decimals ("." as decimal sign), rounded half away from zero
+// on plainNumber()'s text (3.90625 -> "3.9063"). A result that is all zeros has no minus sign.
+std::string fixedDecimals(double value, int decimals);
 
 // Replaces the "." of a plain number text with the decimal sign given (',' for Spanish).
 std::string localiseDecimal(std::string text, char decimalSign);
