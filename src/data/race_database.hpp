@@ -54,4 +54,35 @@ private:
     std::string shownPath_;
 };
 
+// Low-level reading of any table of a Jet file, shared by the race-database reader and the import
+// of a Jet settings database. Table and field names are matched without regard to case.
+class JetFile {
+public:
+    // Opens the file read-only. Throws RaceDbError (missing file, not a Jet file) naming shownPath.
+    static std::unique_ptr<JetFile> open(const std::filesystem::path& file, std::string shownPath);
+    ~JetFile();
+    JetFile(const JetFile&) = delete;
+    JetFile& operator=(const JetFile&) = delete;
+
+    const std::string& shownPath() const { return shownPath_; }
+    bool isJet3() const;
+    bool hasTable(const std::string& table) const;
+
+    // Streams the rows of `table` in file order. Each row is one Value per name of `fields`
+    // (Null kept apart from the empty text; text as UTF-8, numbers as double, dates as DateTime);
+    // a field the table lacks stays Null unless it is in `required`, which throws RaceDbError
+    // naming file, table and field, as does a missing table. The first `early` fields are
+    // converted first and `keep` (may be empty) decides on them whether the others are converted
+    // and the row is handed on. Deleted rows are skipped.
+    void scan(const std::string& table, const std::vector<std::string>& fields,
+              const std::vector<std::string>& required, std::size_t early,
+              const std::function<bool(const std::vector<Value>&)>& keep,
+              const std::function<void(std::vector<Value>&)>& row);
+
+private:
+    JetFile(void* handle, std::string shownPath);
+    void* mdb_; // MdbHandle*
+    std::string shownPath_;
+};
+
 } // namespace pendolia

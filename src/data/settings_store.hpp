@@ -34,6 +34,8 @@ public:
 
     ExtraSettings loadExtra() const;
     void saveExtra(const ExtraSettings& extra);
+    // Writes the conditions record and/or the extra settings together in one transaction.
+    void save(const std::optional<Conditions>& conditions, const std::optional<ExtraSettings>& extra);
 
     // Reads the `categoria` row of a Jet settings database (Pendolia.mdb) with libmdb.
     // nullopt when the table has no row; throws StoreError for a missing file or table.

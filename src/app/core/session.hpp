@@ -30,6 +30,10 @@ public:
     SettingsStore& settings() { return *settings_; }
     WorkStore& work() { return *work_; }
 
+    // Set when a Pendolia.mdb found on the first start could not be imported (the program then
+    // starts with an empty conditions record); the message names the file.
+    std::optional<std::string> importProblem;
+
     // The program folder as the original's path texts use it (no trailing separator).
     std::string programFolderText() const;
     // Path texts go through the drive map of the extra settings.

@@ -1,0 +1,177 @@
+#include "data/sqlite_db.hpp"
+
+#include <sqlite3.h>
+
+#include "common/number_text.hpp"
+
+namespace pendolia::sql {
+
+namespace {
+
+[[noreturn]] void failOn(sqlite3* db, const std::filesystem::path& file, const std::string& what)
+{
+    std::string message = file.string() + ": " + what;
+    if (db)
+        message += ": " + std::string(sqlite3_errmsg(db));
+    throw StoreError(message);
+}
+
+} // namespace
+
+sqlite3* open(const std::filesystem::path& file)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = file.string() + ": no se puede abrir la base de datos";
+        if (db) {
+            message += ": " + std::string(sqlite3_errmsg(db));
+            sqlite3_close(db);
+        }
+        throw StoreError(message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // The window and the command line may use the same files at the same moment.
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+void close(sqlite3* db)
+{
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+void exec(sqlite3* db, const std::string& sql, const std::filesystem::path& file)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = file.string() + ": " + (error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        throw StoreError(message);
+    }
+}
+
+std::string quoted(const std::string& identifier)
+{
+    std::string out = "\"";
+    for (char c : identifier) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+Statement::Statement(sqlite3* db, const std::string& sql, const std::filesystem::path& file) : db_(db), file_(file)
+{
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+        failOn(db, file, "error de la base de datos");
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::fail(const std::string& what) const
+{
+    failOn(db_, file_, what);
+}
+
+void Statement::bind(int index, const std::optional<double>& value)
+{
+    const int rc = value ? sqlite3_bind_double(stmt_, index, *value) : sqlite3_bind_null(stmt_, index);
+    if (rc != SQLITE_OK)
+        fail("error de la base de datos");
+}
+
+void Statement::bind(int index, const std::optional<std::string>& value)
+{
+    const int rc = value ? sqlite3_bind_text(stmt_, index, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT)
+                         : sqlite3_bind_null(stmt_, index);
+    if (rc != SQLITE_OK)
+        fail("error de la base de datos");
+}
+
+void Statement::bindInt(int index, long long value)
+{
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
+        fail("error de la base de datos");
+}
+
+void Statement::bindTextOrNull(int index, const std::string& value)
+{
+    if (value.empty())
+        bind(index, std::optional<std::string>());
+    else
+        bind(index, std::optional<std::string>(value));
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail("error de la base de datos");
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+std::optional<double> Statement::number(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, column);
+    case SQLITE_TEXT: {
+        // Only a text that is no number at all lands as text in a REAL column.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        std::string text = p ? p : "";
+        if (text.empty())
+            return std::nullopt;
+        return numberValue(text);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> Statement::text(int column) const
+{
+    if (sqlite3_column_type(stmt_, column) == SQLITE_NULL)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int n = sqlite3_column_bytes(stmt_, column);
+    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+}
+
+long long Statement::integer(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
+
+Transaction::Transaction(sqlite3* db, const std::filesystem::path& file) : db_(db), file_(file)
+{
+    exec(db_, "BEGIN IMMEDIATE", file_);
+}
+
+Transaction::~Transaction()
+{
+    if (open_)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    exec(db_, "COMMIT", file_);
+    open_ = false;
+}
+
+} // namespace pendolia::sql

@@ -1,0 +1,70 @@
+#pragma once
+// Thin helpers over the SQLite C interface for the settings and work databases: every failure
+// becomes a StoreError that names the database file; values always go in as bound parameters.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "data/settings_store.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pendolia::sql {
+
+// Opens (creating when missing) a database file for reading and writing.
+sqlite3* open(const std::filesystem::path& file);
+void close(sqlite3* db);
+
+// Runs statements without parameters (schema, pragmas, transaction control).
+void exec(sqlite3* db, const std::string& sql, const std::filesystem::path& file);
+
+// Quotes an identifier of our own schema ("año1").
+std::string quoted(const std::string& identifier);
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql, const std::filesystem::path& file);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters are numbered from 1.
+    void bind(int index, const std::optional<double>& value);
+    void bind(int index, const std::optional<std::string>& value);
+    void bindInt(int index, long long value);
+    // A text parameter that stores Null for the empty text.
+    void bindTextOrNull(int index, const std::string& value);
+
+    // Steps once: true when a row is available, false when done. Throws StoreError.
+    bool step();
+    // Ready for new parameters.
+    void reset();
+
+    std::optional<double> number(int column) const;
+    std::optional<std::string> text(int column) const;
+    long long integer(int column) const;
+
+private:
+    [[noreturn]] void fail(const std::string& what) const;
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::filesystem::path file_;
+};
+
+// BEGIN IMMEDIATE ... COMMIT; rolled back when left without commit() (an exception on the way).
+class Transaction {
+public:
+    Transaction(sqlite3* db, const std::filesystem::path& file);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    sqlite3* db_;
+    std::filesystem::path file_;
+    bool open_ = true;
+};
+
+} // namespace pendolia::sql

@@ -1,0 +1,163 @@
+#include "data/work_store.hpp"
+
+#include <sqlite3.h>
+
+#include "data/sqlite_db.hpp"
+
+namespace pendolia {
+
+namespace {
+
+// `quitado` holds "S" or nothing; tramo and temporada are small codes. The checks keep a damaged
+// row out of the table (and make a failed build roll back as a whole).
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS categoriaa ("
+    " anilla TEXT, codigo TEXT, socio REAL, licencia TEXT, distancia REAL, coef REAL, sexo TEXT,"
+    " paloma REAL, fecha TEXT, puesto REAL, cnombre TEXT,"
+    " quitado TEXT CHECK (quitado IS NULL OR quitado = 'S'),"
+    " tramo INTEGER NOT NULL DEFAULT 0 CHECK (tramo BETWEEN 0 AND 3),"
+    " temporada INTEGER NOT NULL DEFAULT 0 CHECK (temporada BETWEEN 0 AND 2));"
+    "CREATE TABLE IF NOT EXISTS categoriaa1 ("
+    " anilla TEXT, licencia TEXT, concurso REAL, distancia REAL, coef REAL);";
+
+// The history look-up goes by ring with trailing blanks disregarded.
+const char* const kRingIndex = "CREATE INDEX IF NOT EXISTS categoriaa_anilla ON categoriaa (rtrim(anilla))";
+
+const char* const kScoringColumns =
+    "anilla, codigo, socio, licencia, distancia, coef, sexo, paloma, fecha, puesto, cnombre, quitado, tramo, temporada";
+
+ScoringRow readScoring(const sql::Statement& s)
+{
+    ScoringRow r;
+    r.anilla = s.text(0).value_or("");
+    r.codigo = s.text(1).value_or("");
+    r.socio = s.number(2);
+    r.licencia = s.text(3).value_or("");
+    r.distancia = s.number(4);
+    r.coef = s.number(5).value_or(0);
+    r.sexo = s.text(6);
+    r.paloma = s.number(7);
+    if (auto fecha = s.text(8))
+        r.fecha = DateTime::parseIso(*fecha);
+    r.puesto = s.number(9);
+    r.cnombre = s.text(10).value_or("");
+    r.quitado = s.text(11).value_or("");
+    r.tramo = static_cast<int>(s.integer(12));
+    r.temporada = static_cast<int>(s.integer(13));
+    return r;
+}
+
+} // namespace
+
+WorkStore::WorkStore(const std::filesystem::path& file) : file_(file)
+{
+    db_ = sql::open(file_);
+    try {
+        // The work tables are rebuilt by every run; write-ahead logging with normal syncing keeps
+        // a big build fast and still rolls a failed one back whole.
+        sql::exec(db_, "PRAGMA journal_mode=WAL", file_);
+        sql::exec(db_, "PRAGMA synchronous=NORMAL", file_);
+        sql::exec(db_, "PRAGMA cache_size=-65536", file_);
+        sql::Transaction t(db_, file_);
+        sql::exec(db_, kSchema, file_);
+        sql::exec(db_, kRingIndex, file_);
+        t.commit();
+    } catch (...) {
+        sql::close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+WorkStore::~WorkStore()
+{
+    sql::close(db_);
+}
+
+void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals)
+{
+    sql::Transaction t(db_, file_);
+    // Filling without the index and building it once afterwards is much faster for big builds.
+    sql::exec(db_, "DROP INDEX IF EXISTS categoriaa_anilla", file_);
+    sql::exec(db_, "DELETE FROM categoriaa", file_);
+    sql::exec(db_, "DELETE FROM categoriaa1", file_);
+    {
+        sql::Statement insert(db_,
+                              std::string("INSERT INTO categoriaa (") + kScoringColumns +
+                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                              file_);
+        for (const auto& r : scoring) {
+            insert.bind(1, std::optional<std::string>(r.anilla));
+            insert.bind(2, std::optional<std::string>(r.codigo));
+            insert.bind(3, r.socio);
+            insert.bind(4, std::optional<std::string>(r.licencia));
+            insert.bind(5, r.distancia);
+            insert.bind(6, std::optional<double>(r.coef));
+            insert.bind(7, r.sexo);
+            insert.bind(8, r.paloma);
+            insert.bind(9, r.fecha ? std::optional<std::string>(r.fecha->iso()) : std::nullopt);
+            insert.bind(10, r.puesto);
+            insert.bind(11, std::optional<std::string>(r.cnombre));
+            insert.bindTextOrNull(12, r.quitado);
+            insert.bindInt(13, r.tramo);
+            insert.bindInt(14, r.temporada);
+            insert.step();
+            insert.reset();
+        }
+    }
+    {
+        sql::Statement insert(
+            db_, "INSERT INTO categoriaa1 (anilla, licencia, concurso, distancia, coef) VALUES (?, ?, ?, ?, ?)", file_);
+        for (const auto& r : totals) {
+            insert.bind(1, std::optional<std::string>(r.anilla));
+            insert.bind(2, std::optional<std::string>(r.licencia));
+            insert.bind(3, std::optional<double>(r.concurso));
+            insert.bind(4, std::optional<double>(r.distancia));
+            insert.bind(5, std::optional<double>(r.coef));
+            insert.step();
+            insert.reset();
+        }
+    }
+    sql::exec(db_, kRingIndex, file_);
+    t.commit();
+}
+
+std::vector<ScoringRow> WorkStore::scoringRows() const
+{
+    std::vector<ScoringRow> rows;
+    sql::Statement s(db_, std::string("SELECT ") + kScoringColumns + " FROM categoriaa ORDER BY rowid", file_);
+    while (s.step())
+        rows.push_back(readScoring(s));
+    return rows;
+}
+
+std::vector<TotalsRow> WorkStore::totalsRows() const
+{
+    std::vector<TotalsRow> rows;
+    sql::Statement s(db_, "SELECT anilla, licencia, concurso, distancia, coef FROM categoriaa1 ORDER BY rowid", file_);
+    while (s.step()) {
+        TotalsRow r;
+        r.anilla = s.text(0).value_or("");
+        r.licencia = s.text(1).value_or("");
+        r.concurso = s.number(2).value_or(0);
+        r.distancia = s.number(3).value_or(0);
+        r.coef = s.number(4).value_or(0);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+std::vector<ScoringRow> WorkStore::scoringRowsOf(const std::string& ring) const
+{
+    std::vector<ScoringRow> rows;
+    sql::Statement s(db_,
+                     std::string("SELECT ") + kScoringColumns +
+                         " FROM categoriaa WHERE rtrim(anilla) = rtrim(?) ORDER BY rowid",
+                     file_);
+    s.bind(1, std::optional<std::string>(ring));
+    while (s.step())
+        rows.push_back(readScoring(s));
+    return rows;
+}
+
+} // namespace pendolia
