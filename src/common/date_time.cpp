@@ -99,8 +99,10 @@ std::optional<DateTime> DateTime::fromJetDays(double days)
     double frac = std::fabs(days - whole);
     long long seconds = std::llround(frac * 86400.0);
     if (seconds >= 86400) {
+        // The time of day rounds up to midnight: the next calendar day, also before 1899-12-30
+        // (there the whole part counts days back but the fraction still runs forward).
         seconds -= 86400;
-        whole += days < 0 ? -1 : 1;
+        whole += 1;
     }
     DateTime t;
     civilFromDays(kJetEpoch + static_cast<long long>(whole), t.year, t.month, t.day);

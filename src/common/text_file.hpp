@@ -1,6 +1,7 @@
 #pragma once
 // Text files as the organisers expect them: Windows-1252, CR LF line ends.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
