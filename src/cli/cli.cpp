@@ -31,6 +31,8 @@ Session& CliEnv::session()
         if (global.dataDir)
             option = *global.dataDir;
         session_ = std::make_unique<Session>(resolveDataDir(option));
+        if (session_->importProblem)
+            err << "pendolia-cli: " << *session_->importProblem << "\n";
         if (global.today) {
             auto d = DateTime::parseIso(*global.today);
             if (!d)

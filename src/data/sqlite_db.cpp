@@ -21,7 +21,8 @@ namespace {
 sqlite3* open(const std::filesystem::path& file)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Each connection is used by one thread at a time: no locking inside SQLite needed.
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = file.string() + ": no se puede abrir la base de datos";
         if (db) {
@@ -100,12 +101,18 @@ void Statement::bindInt(int index, long long value)
         fail("error de la base de datos");
 }
 
+void Statement::bindText(int index, const std::string& value)
+{
+    if (sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC) != SQLITE_OK)
+        fail("error de la base de datos");
+}
+
 void Statement::bindTextOrNull(int index, const std::string& value)
 {
     if (value.empty())
         bind(index, std::optional<std::string>());
     else
-        bind(index, std::optional<std::string>(value));
+        bindText(index, value);
 }
 
 bool Statement::step()

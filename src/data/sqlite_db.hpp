@@ -33,6 +33,8 @@ public:
     void bind(int index, const std::optional<double>& value);
     void bind(int index, const std::optional<std::string>& value);
     void bindInt(int index, long long value);
+    // A text that stays alive and unchanged until the next reset() (no copy is made).
+    void bindText(int index, const std::string& value);
     // A text parameter that stores Null for the empty text.
     void bindTextOrNull(int index, const std::string& value);
 

@@ -87,17 +87,17 @@ void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vecto
                                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                               file_);
         for (const auto& r : scoring) {
-            insert.bind(1, std::optional<std::string>(r.anilla));
-            insert.bind(2, std::optional<std::string>(r.codigo));
+            insert.bindText(1, r.anilla);
+            insert.bindText(2, r.codigo);
             insert.bind(3, r.socio);
-            insert.bind(4, std::optional<std::string>(r.licencia));
+            insert.bindText(4, r.licencia);
             insert.bind(5, r.distancia);
             insert.bind(6, std::optional<double>(r.coef));
             insert.bind(7, r.sexo);
             insert.bind(8, r.paloma);
             insert.bind(9, r.fecha ? std::optional<std::string>(r.fecha->iso()) : std::nullopt);
             insert.bind(10, r.puesto);
-            insert.bind(11, std::optional<std::string>(r.cnombre));
+            insert.bindText(11, r.cnombre);
             insert.bindTextOrNull(12, r.quitado);
             insert.bindInt(13, r.tramo);
             insert.bindInt(14, r.temporada);
@@ -109,8 +109,8 @@ void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vecto
         sql::Statement insert(
             db_, "INSERT INTO categoriaa1 (anilla, licencia, concurso, distancia, coef) VALUES (?, ?, ?, ?, ?)", file_);
         for (const auto& r : totals) {
-            insert.bind(1, std::optional<std::string>(r.anilla));
-            insert.bind(2, std::optional<std::string>(r.licencia));
+            insert.bindText(1, r.anilla);
+            insert.bindText(2, r.licencia);
             insert.bind(3, std::optional<double>(r.concurso));
             insert.bind(4, std::optional<double>(r.distancia));
             insert.bind(5, std::optional<double>(r.coef));

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "data/jet_writer.hpp"
+#include "data/race_database.hpp"
+#include "support/test_support.hpp"
+
+using namespace pendolia;
+using pendolia::test::TempDir;
+
+namespace {
+
+const std::string kShown = "C:\\Datos\\pal07.mdb";
+
+JetValue text(const char* s) { return std::string(s); }
+
+// A small season as the race program writes it; table and field names in the cases it uses.
+std::vector<JetTable> season()
+{
+    JetTable concurso{"Concurso",
+                      {{"COCODIGO", JetType::Text, 10},
+                       {"conombre", JetType::Text, 50},
+                       {"cofecha", JetType::DateTime},
+                       {"copalomas", JetType::LongInteger},
+                       {"consocios", JetType::LongInteger},
+                       {"coordenada", JetType::Double},
+                       {"cohuso", JetType::Integer},
+                       {"otro", JetType::Text, 5}},
+                      {{text("V01"), text("Peñíscola"), DateTime{2007, 4, 14, 8, 15, 0}, 1520.0, 42.0, 39.4567, 30.0,
+                        text("x")},
+                       {text("V02"), JetValue{}, DateTime{2007, 4, 21}, JetValue{}, 0.0, JetValue{}, JetValue{},
+                        JetValue{}}}};
+    JetTable coldeta{"coldeta",
+                     {{"codigo", JetType::Text, 10},
+                      {"Anilla", JetType::Text, 15},
+                      {"socio", JetType::Text, 10},
+                      {"club", JetType::Text, 10},
+                      {"distancia", JetType::Double},
+                      {"provi", JetType::LongInteger},
+                      {"VEINTE", JetType::Text, 1},
+                      {"velocidad", JetType::Double},
+                      {"dia", JetType::LongInteger}},
+                     {{text("V01"), text("07-123"), text(" 0042 "), text("C1"), 412345.6, 1.0, text("S"), 1234.567, 1.0},
+                      {text("V01"), text("07-456"), text(""), JetValue{}, JetValue{}, 2.0, text("N"), 1200.0, 1.0},
+                      {text("V02"), text("07-123"), JetValue{}, text("C2"), 380000.0, JetValue{}, text("S"), JetValue{},
+                       JetValue{}}}};
+    JetTable socios{"SOCIOS",
+                    {{"slicencia", JetType::Text, 10}, {"snombre", JetType::Text, 60}, {"sclub", JetType::Text, 10}},
+                    {{text("0042"), text("José Ñúñez Ibáñez"), text("C1")}, {text(""), JetValue{}, text("C2")}}};
+    JetTable club{"club", {{"ccodigo", JetType::Text, 10}, {"cnombrea", JetType::Text, 50}}, {{text("C1"), text("Club Colombófilo €")}}};
+    return {concurso, coldeta, socios, club};
+}
+
+} // namespace
+
+class RaceDatabaseTest : public ::testing::TestWithParam<JetVersion> {
+protected:
+    TempDir dir;
+    std::filesystem::path file = dir / "pal07.mdb";
+
+    std::unique_ptr<RaceDatabase> openSeason(std::vector<JetTable> tables = season())
+    {
+        writeJetDatabase(file, GetParam(), tables);
+        return RaceDatabase::open(file, kShown);
+    }
+
+    void expectError(const std::function<void()>& action, const std::vector<std::string>& named)
+    {
+        try {
+            action();
+            ADD_FAILURE() << "no error";
+        } catch (const RaceDbError& e) {
+            for (const auto& part : named)
+                EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what() << " lacks " << part;
+        }
+    }
+};
+
+TEST_P(RaceDatabaseTest, LoadsTheFourTables)
+{
+    auto db = openSeason();
+    EXPECT_EQ(db->shownPath(), kShown);
+
+    const auto races = db->concurso({"cocodigo", "conombre", "cofecha", "copalomas", "consocios"});
+    ASSERT_EQ(races.size(), 2u);
+    EXPECT_EQ(races[0].cocodigo, Value("V01"));
+    EXPECT_EQ(races[0].conombre, Value("Peñíscola"));
+    EXPECT_EQ(races[0].cofecha, Value(DateTime{2007, 4, 14, 8, 15, 0}));
+    EXPECT_EQ(races[0].copalomas, Value(1520.0));
+    EXPECT_EQ(races[0].coordenada, Value(39.4567));
+    EXPECT_EQ(races[0].cohuso, Value(30.0));
+    EXPECT_TRUE(races[0].cociento.isNull()); // the table lacks it and nobody required it
+    EXPECT_TRUE(races[1].conombre.isNull());
+    EXPECT_EQ(races[1].cofecha, Value(DateTime{2007, 4, 21}));
+    EXPECT_EQ(races[1].consocios, Value(0.0));
+
+    const auto members = db->socios({"slicencia", "snombre"});
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].snombre, Value("José Ñúñez Ibáñez"));
+    EXPECT_EQ(members[1].slicencia, Value(""));
+    EXPECT_TRUE(members[1].snombre.isNull());
+
+    const auto clubs = db->clubs({"ccodigo", "cnombrea"});
+    ASSERT_EQ(clubs.size(), 1u);
+    EXPECT_EQ(clubs[0].cnombrea, Value("Club Colombófilo €"));
+
+    std::vector<ColdetaRow> rows;
+    db->scanColdeta(ColdetaFields::Classification, {"codigo", "anilla"}, {}, [&](ColdetaRow&& r) { rows.push_back(std::move(r)); });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].socio, Value(" 0042 ")); // blanks are kept as stored
+    EXPECT_EQ(rows[0].distancia, Value(412345.6));
+    EXPECT_EQ(rows[0].velocidad, Value(1234.567));
+    EXPECT_EQ(rows[0].club, Value("C1"));
+    EXPECT_EQ(rows[1].socio, Value(""));  // empty text ...
+    EXPECT_TRUE(rows[2].socio.isNull());  // ... is not Null
+    EXPECT_TRUE(rows[1].distancia.isNull());
+    EXPECT_TRUE(rows[2].provi.isNull());
+    EXPECT_EQ(rows[2].anilla, Value("07-123"));
+}
+
+// The scoring scan reads only its fields; `keep` decides on them before the rest is read.
+TEST_P(RaceDatabaseTest, KeepDropsRowsOnTheScoringFields)
+{
+    auto db = openSeason();
+    std::vector<ColdetaRow> rows;
+    db->scanColdeta(ColdetaFields::Scoring, {"veinte"}, [](const ColdetaRow& r) { return r.veinte == Value("S"); },
+                    [&](ColdetaRow&& r) { rows.push_back(std::move(r)); });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].provi, Value(1.0));
+    EXPECT_EQ(rows[1].codigo, Value("V02"));
+    EXPECT_TRUE(rows[0].velocidad.isNull()); // not a scoring field
+    EXPECT_TRUE(rows[0].club.isNull());
+
+    std::vector<ColdetaRow> full;
+    bool sawOtherFields = false;
+    db->scanColdeta(ColdetaFields::Classification, {},
+                    [&](const ColdetaRow& r) {
+                        sawOtherFields = sawOtherFields || !r.club.isNull() || !r.velocidad.isNull();
+                        return r.anilla == Value("07-123");
+                    },
+                    [&](ColdetaRow&& r) { full.push_back(std::move(r)); });
+    EXPECT_FALSE(sawOtherFields);
+    ASSERT_EQ(full.size(), 2u);
+    EXPECT_EQ(full[0].velocidad, Value(1234.567));
+    EXPECT_EQ(full[1].club, Value("C2"));
+}
+
+TEST_P(RaceDatabaseTest, AnEmptyTableGivesNoRows)
+{
+    auto tables = season();
+    tables[2].rows.clear();
+    auto db = openSeason(tables);
+    EXPECT_TRUE(db->socios({"slicencia"}).empty());
+}
+
+// Enough rows to fill many data pages.
+TEST_P(RaceDatabaseTest, ReadsEveryRowOfABigTable)
+{
+    auto tables = season();
+    tables[1].rows.clear();
+    for (int i = 0; i < 5000; ++i)
+        tables[1].rows.push_back({text("V01"), std::string("07-" + std::to_string(i)), text("1"), text("C1"),
+                                  static_cast<double>(i), static_cast<double>(i + 1), text(i % 3 ? "S" : "N"), 1.0, 1.0});
+    auto db = openSeason(tables);
+    int count = 0;
+    bool inOrder = true;
+    db->scanColdeta(ColdetaFields::Scoring, {}, [](const ColdetaRow& r) { return r.veinte == Value("S"); },
+                    [&](ColdetaRow&& r) {
+                        ++count;
+                        inOrder = inOrder && r.distancia.number() >= count - 1;
+                    });
+    EXPECT_EQ(count, 3333);
+    EXPECT_TRUE(inOrder);
+}
+
+TEST_P(RaceDatabaseTest, AMissingTableOrRequiredFieldNamesFileTableAndField)
+{
+    auto tables = season();
+    tables.erase(tables.begin() + 2); // no socios
+    auto db = openSeason(tables);
+    expectError([&] { db->socios({"slicencia"}); }, {kShown, "socios"});
+    expectError([&] { db->concurso({"cocodigo", "cociento"}); }, {kShown, "concurso", "cociento"});
+    expectError([&] { db->scanColdeta(ColdetaFields::Scoring, {"comprobacion"}, {}, [](ColdetaRow&&) {}); },
+                {kShown, "coldeta", "comprobacion"});
+    // Required names match without regard to case, as the table's own do.
+    EXPECT_EQ(db->concurso({"CoCodigo", "COFECHA"}).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RaceDatabaseTest, ::testing::Values(JetVersion::Jet3, JetVersion::Jet4),
+                         [](const auto& info) { return info.param == JetVersion::Jet3 ? "Jet3" : "Jet4"; });
+
+TEST(RaceDatabaseOpen, FilesThatCannotBeReadGiveAClearError)
+{
+    TempDir dir;
+    test::writeFile(dir / "text.mdb", "concurso;coldeta\n");
+    test::writeFile(dir / "zeros.mdb", std::string(8192, '\0'));
+    std::string fake(4096, '\0');
+    fake.replace(0, 19, std::string("\x00\x01\x00\x00Standard Jet DB", 19));
+    fake[0x14] = 7; // an engine version that does not exist
+    test::writeFile(dir / "version.mdb", fake);
+    std::filesystem::create_directory(dir / "folder.mdb");
+
+    struct Case {
+        std::filesystem::path file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir / "missing.mdb", "no existe la base de datos " + kShown},
+        {dir / "text.mdb", kShown + " no es una base de datos"},
+        {dir / "zeros.mdb", kShown + " no es una base de datos"},
+        {dir / "version.mdb", kShown + " no es una base de datos"},
+        {dir / "folder.mdb", kShown + " no es una base de datos"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        try {
+            RaceDatabase::open(c.file, kShown);
+            ADD_FAILURE() << "no error";
+        } catch (const RaceDbError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
