@@ -1,0 +1,398 @@
+#include "groupd/group_d.hpp"
+
+#include <cctype>
+
+#include "common/number_text.hpp"
+#include "common/paths.hpp"
+#include "common/patterns.hpp"
+#include "common/ring.hpp"
+
+namespace pendolia::groupd {
+
+std::optional<Category> categoryFromText(std::string_view text)
+{
+    if (text.size() != 1)
+        return std::nullopt;
+    switch (std::toupper(static_cast<unsigned char>(text[0]))) {
+    case 'A': return Category::A;
+    case 'B': return Category::B;
+    case 'C': return Category::C;
+    case 'D': return Category::D;
+    case 'E': return Category::E;
+    default: return std::nullopt;
+    }
+}
+
+char categoryLetter(Category c)
+{
+    return "ABCDE"[static_cast<int>(c)];
+}
+
+BetterCoef betterCoefOf(Category c)
+{
+    return c == Category::A || c == Category::B ? BetterCoef::Higher : BetterCoef::Lower;
+}
+
+HistoryOrder historyOrderOf(Category c)
+{
+    return betterCoefOf(c) == BetterCoef::Higher ? HistoryOrder::DateThenHigherCoef
+                                                 : HistoryOrder::DateThenLowerCoef;
+}
+
+namespace {
+
+// The fields of one category's condition set.
+struct ConditionSet {
+    const char* caption;
+    std::optional<double> Conditions::*km;
+    std::optional<double> Conditions::*ciento;
+    std::optional<double> Conditions::*concurso;
+    std::optional<double> Conditions::*concursante;
+    std::optional<double> Conditions::*palomas;
+    std::optional<double> Conditions::*desde;
+    std::optional<double> Conditions::*hasta;
+};
+
+ConditionSet conditionSet(Category c)
+{
+    using C = Conditions;
+    switch (c) {
+    case Category::A:
+        return {"Condiciones para el Grupo D1 SPORT Internacional", &C::km1, &C::ciento1, &C::concurso1,
+                &C::concursante1, &C::palomas1, &C::distancia1, &C::distancia11};
+    case Category::B:
+        return {"Condiciones para el Grupo D2 SPORT Internacional", &C::km2, &C::ciento2, &C::concurso2,
+                &C::concursante2, &C::palomas2, &C::distancia2, &C::distancia21};
+    case Category::C:
+        return {"Condiciones para el Grupo D3 SPORT Internacional", &C::km3, &C::ciento3, &C::concurso3,
+                &C::concursante3, &C::palomas3, &C::distancia3, &C::distancia31};
+    case Category::D:
+        return {"Condiciones para el Grupo D4 SPORT Internacional", &C::km6, &C::ciento6, &C::conc6,
+                &C::socio6, &C::palomas61, &C::dist611, &C::dist612};
+    case Category::E:
+        break;
+    }
+    return {"Condiciones para el Grupo D5 SPORT Internacional", &C::km4, &C::ciento4, &C::concurso4,
+            &C::concursante4, &C::palomas4, &C::distancia4, &C::distancia41};
+}
+
+std::string wholeBox(std::int32_t v)
+{
+    return std::to_string(v);
+}
+
+} // namespace
+
+GroupDBoxes groupDBoxes(const Conditions& cond, Category category)
+{
+    const ConditionSet set = conditionSet(category);
+    GroupDBoxes b;
+    b.frameCaption = set.caption;
+    b.loaded.percentage = loadedInt32(cond.*set.ciento);
+    b.loaded.members = loadedInt32(cond.*set.concursante);
+    b.loaded.pigeons[0] = loadedInt32(cond.*set.palomas);
+    if (category == Category::D) {
+        b.loaded.pigeons[1] = loadedInt32(cond.palomas62);
+        b.loaded.pigeons[2] = loadedInt32(cond.palomas63);
+    }
+    b.text1 = joinedText(cond.ano1);
+    b.text2 = joinedText(cond.ano2);
+    b.text3 = wholeText(cond.*set.km); // kilometres are held as a whole number
+    b.text4 = wholeBox(b.loaded.percentage);
+    b.text5 = wholeText(cond.*set.concurso);
+    b.text6 = wholeBox(b.loaded.members);
+    b.text7 = wholeBox(b.loaded.pigeons[0]);
+    b.text9 = joinedText(cond.*set.desde); // the lower bound is shown as read
+    b.text10 = wholeText(cond.*set.hasta);
+    if (category == Category::D) {
+        b.tierBoxesVisible = true;
+        b.text11 = wholeBox(b.loaded.pigeons[1]);
+        b.text14 = wholeBox(b.loaded.pigeons[2]);
+        b.text12 = joinedText(cond.dist621);
+        b.text13 = joinedText(cond.dist622);
+        b.text16 = joinedText(cond.dist631);
+        b.text17 = joinedText(cond.dist632);
+    }
+    return b;
+}
+
+GroupDInputs groupDInputs(const GroupDBoxes& b, Category category, std::string_view ringBox)
+{
+    GroupDInputs in;
+    in.category = category;
+    in.loaded = b.loaded;
+    in.season1 = b.text1;
+    in.season2 = b.text2;
+    in.kms = b.text3;
+    in.races = b.text5;
+    in.from1 = b.text9;
+    in.to1 = b.text10;
+    in.from2 = b.text12;
+    in.to2 = b.text13;
+    in.from3 = b.text16;
+    in.to3 = b.text17;
+    in.ring = trimBlanks(ringBox);
+    return in;
+}
+
+SeasonPaths groupDDatabasePaths(const GroupDInputs& in, const Conditions& conditions,
+                                const ExtraSettings& extra, std::string_view programFolder)
+{
+    const std::string folder = in.category == Category::D ? extra.rutad
+                                                          : raceFolderText(conditions.ruta, programFolder);
+    SeasonPaths p;
+    const std::string code1 = seasonCode(in.season1);
+    if (!code1.empty())
+        p.first = raceDatabasePath(folder, code1);
+    // The second season is read as a number and written back before its code is taken.
+    p.second = raceDatabasePath(folder, seasonCode(plainNumber(numberValue(in.season2))));
+    return p;
+}
+
+namespace {
+
+struct Range {
+    double from = 0, to = 0;
+    bool holds(double km) const { return km > from && km < to; }
+};
+
+// Tier ranges as the build reads them: tier 1 both bounds as numbers, tiers 2 and 3 the upper
+// bound rounded to a whole number.
+std::array<Range, 3> tierRanges(const GroupDInputs& in)
+{
+    return {Range{numberValue(in.from1), numberValue(in.to1)},
+            Range{numberValue(in.from2), roundHalfEven(numberValue(in.to2))},
+            Range{numberValue(in.from3), roundHalfEven(numberValue(in.to3))}};
+}
+
+ScanRules rulesFor(const GroupDInputs& in, int season, int tier, const Range& range, std::int32_t pigeons)
+{
+    ScanRules r;
+    r.season = season;
+    r.tier = tier;
+    r.percentage = in.loaded.percentage;
+    r.memberThreshold = in.loaded.members;
+    r.pigeonThreshold = pigeons;
+    r.rangeFrom = range.from;
+    r.rangeTo = range.to;
+    const bool fromLimit = in.category == Category::A || in.category == Category::B;
+    r.coefficient = fromLimit ? CoefRule::FromLimit : CoefRule::PerPigeons;
+    return r;
+}
+
+} // namespace
+
+std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonData* first,
+                                          const SeasonData& second, FateCollector* fates)
+{
+    std::vector<ScoringRow> rows;
+    const auto ranges = tierRanges(in);
+    if (in.category != Category::D) {
+        if (first)
+            scanSeason(*first, RaceIndex(first->races), rulesFor(in, 1, 0, ranges[0], in.loaded.pigeons[0]), rows, fates);
+        scanSeason(second, RaceIndex(second.races), rulesFor(in, 2, 0, ranges[0], in.loaded.pigeons[0]), rows, fates);
+        return rows;
+    }
+    if (first)
+        scanSeason(*first, RaceIndex(first->races), rulesFor(in, 1, 1, ranges[0], in.loaded.pigeons[0]), rows, fates);
+    const RaceIndex races(second.races);
+    for (int t = 0; t < 3; ++t) {
+        ScanRules r = rulesFor(in, 2, t + 1, ranges[t], in.loaded.pigeons[t]);
+        r.trimRaceCode = true;
+        scanSeason(second, races, r, rows, fates);
+    }
+    return rows;
+}
+
+namespace {
+
+double minimumKm(const GroupDInputs& in)
+{
+    return roundHalfEven(numberValue(trimBlanks(in.kms)));
+}
+
+void noteVerdict(FateCollector* fates, const PigeonTotals& t, bool ranked, double minKm)
+{
+    if (!fates || !fates->follows(t.anilla))
+        return;
+    PigeonVerdict v;
+    v.anilla = t.anilla;
+    v.licencia = t.licencia;
+    v.ranked = ranked;
+    v.races = t.races;
+    v.km = t.km;
+    v.coef = storedCoef(t.coef);
+    v.minKm = minKm;
+    fates->noteVerdict(std::move(v));
+}
+
+WorkTables qualifyBestRaces(const GroupDInputs& in, ScoringSet& set, FateCollector* fates)
+{
+    const BetterCoef better = betterCoefOf(in.category);
+    const double minKm = minimumKm(in);
+    const double maxRaces = numberValue(in.races);
+    auto& rows = set.rows();
+
+    applySameDayRule(set, better, SameDayDates::EqualValue, fates);
+
+    // The best "Concursos" results of each pigeon count; the others stay marked "S".
+    auto byCoef = set.ordered([&](const ScoringRow& a, const ScoringRow& b) {
+        if (a.anilla != b.anilla)
+            return a.anilla < b.anilla;
+        return compareCoef(a.coef, b.coef, better) < 0;
+    });
+    for (auto run : set.pigeonRuns(byCoef)) {
+        int rank = 0;
+        for (std::size_t k = run.first; k < run.second; ++k) {
+            ++rank;
+            if (!(rank > maxRaces))
+                continue;
+            rows[byCoef[k]].quitado = "S";
+            if (fates)
+                if (ResultFate* f = fates->written(byCoef[k])) {
+                    f->fate = Fate::BeyondBestRaces;
+                    f->rank = rank;
+                    f->maxRaces = maxRaces;
+                }
+        }
+    }
+
+    WorkTables out;
+    auto order = set.ordered([&](const ScoringRow& a, const ScoringRow& b) {
+        if (a.anilla != b.anilla)
+            return a.anilla < b.anilla;
+        if (a.codigo != b.codigo)
+            return a.codigo < b.codigo;
+        if (int c = compareFecha(a.fecha, b.fecha))
+            return c < 0;
+        return compareCoef(a.coef, b.coef, better) < 0;
+    });
+    for (auto run : set.pigeonRuns(order)) {
+        PigeonTotals t = totalsOf(set, order, run);
+        const bool ranked = t.km > minKm;
+        if (ranked)
+            out.totals.push_back(totalsRow(t));
+        noteVerdict(fates, t, ranked, minKm);
+    }
+    out.scoring = set.remaining();
+    return out;
+}
+
+WorkTables qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* fates)
+{
+    const double minKm = minimumKm(in);
+    const auto ranges = tierRanges(in);
+
+    applySameDayRule(set, BetterCoef::Lower, SameDayDates::EqualValue, fates);
+
+    // Two results per tier: best first, a result counted in every tier whose range holds it,
+    // deleted when one of those tiers already holds two better ones.
+    auto byCoef = set.ordered([](const ScoringRow& a, const ScoringRow& b) {
+        if (a.anilla != b.anilla)
+            return a.anilla < b.anilla;
+        return a.coef < b.coef;
+    });
+    for (auto run : set.pigeonRuns(byCoef)) {
+        std::array<int, 3> count{0, 0, 0};
+        for (std::size_t k = run.first; k < run.second; ++k) {
+            const std::size_t i = byCoef[k];
+            const double km = set.rows()[i].distancia.value_or(0);
+            std::array<bool, 3> holds{};
+            for (int t = 0; t < 3; ++t)
+                if ((holds[t] = ranges[t].holds(km)))
+                    ++count[t];
+            for (int t = 0; t < 3; ++t) {
+                if (!holds[t] || count[t] <= 2)
+                    continue;
+                set.remove(i);
+                if (fates)
+                    if (ResultFate* f = fates->written(i)) {
+                        f->fate = Fate::TierFull;
+                        f->fullTier = t + 1;
+                        f->rank = count[t];
+                    }
+                break;
+            }
+        }
+    }
+
+    WorkTables out;
+    auto order = set.ordered([](const ScoringRow& a, const ScoringRow& b) {
+        if (a.anilla != b.anilla)
+            return a.anilla < b.anilla;
+        if (a.codigo != b.codigo)
+            return a.codigo < b.codigo;
+        return a.coef < b.coef;
+    });
+    for (auto run : set.pigeonRuns(order)) {
+        PigeonTotals t = totalsOf(set, order, run);
+        const bool ranked = t.km > minKm;
+        if (ranked)
+            out.totals.push_back(totalsRow(t));
+        noteVerdict(fates, t, ranked, minKm);
+    }
+    out.scoring = set.remaining();
+    return out;
+}
+
+} // namespace
+
+WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, FateCollector* fates)
+{
+    ScoringSet set(std::move(rows));
+    return in.category == Category::D ? qualifyTiers(in, set, fates) : qualifyBestRaces(in, set, fates);
+}
+
+GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, const SeasonData& second,
+                            const OwnerIndex& members, FateCollector* fates)
+{
+    GroupDOutcome out;
+    out.tables = qualifyPigeons(in, buildScoringTable(in, first, second, fates), fates);
+    out.ranking = rankingRows(out.tables.totals, members, betterCoefOf(in.category), KmShown::Plain);
+    if (out.ranking.empty())
+        out.message = "No Hay Ningun Registro ";
+    if (fates)
+        noteRankingPositions(*fates, out.ranking);
+    return out;
+}
+
+GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector* fates)
+{
+    const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
+    const ExtraSettings extra = session.settings().loadExtra();
+    const SeasonPaths paths = groupDDatabasePaths(in, conditions, extra, session.programFolderText());
+
+    // Both databases are opened before anything is read or written, so a missing one leaves
+    // the work tables as they were.
+    std::unique_ptr<RaceDatabase> db1;
+    if (paths.first)
+        db1 = session.openRaceDatabase(*paths.first);
+    std::unique_ptr<RaceDatabase> db2 = session.openRaceDatabase(paths.second);
+
+    std::optional<SeasonData> first;
+    if (db1)
+        first = loadSeason(*db1, in.ring);
+    db1.reset();
+    // The same season twice: one read serves both scans.
+    std::optional<SeasonData> secondOwn;
+    if (!first || *paths.first != paths.second)
+        secondOwn = loadSeason(*db2, in.ring);
+    const SeasonData& second = secondOwn ? *secondOwn : *first;
+    const OwnerIndex members(db2->socios(sociosRankingFields(true)));
+    db2.reset();
+
+    GroupDOutcome out = computeGroupD(in, first ? &*first : nullptr, second, members, fates);
+    out.paths = paths;
+    writeWorkTables(session.work(), out.tables);
+    session.firstSeasonDb = paths.first;
+    session.currentDb = paths.second;
+    return out;
+}
+
+std::vector<HistoryRow> pigeonHistory(const std::vector<ScoringRow>& rows, Category category,
+                                      std::string_view ring)
+{
+    return historyRows(rows, ring, historyOrderOf(category));
+}
+
+} // namespace pendolia::groupd

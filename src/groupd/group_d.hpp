@@ -1,0 +1,101 @@
+#pragma once
+// Grupo D (SPORT Internacional), categories A to E: the condition boxes a category shows, the
+// inputs of "Empezar", the scoring table, the qualification, and the whole chain on a session.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/session.hpp"
+#include "config/conditions.hpp"
+#include "groupd/listing.hpp"
+#include "groupd/result_fate.hpp"
+#include "groupd/scoring_engine.hpp"
+
+namespace pendolia::groupd {
+
+enum class Category { A, B, C, D, E };
+
+// "A" .. "E" (exactly one letter, either case); nullopt otherwise.
+std::optional<Category> categoryFromText(std::string_view text);
+char categoryLetter(Category c);
+// A and B score higher-is-better; C, D, E lower-is-better.
+BetterCoef betterCoefOf(Category c);
+HistoryOrder historyOrderOf(Category c);
+
+// What the category handler loads from the conditions record: percentage, members and the
+// pigeon thresholds (tiers 2 and 3 in category D only) as whole numbers, Null as 0.
+struct CategoryConditions {
+    std::int32_t percentage = 0;
+    std::int32_t members = 0;
+    std::array<std::int32_t, 3> pigeons{0, 0, 0};
+};
+
+// The texts the window shows for a category, and the conditions it loaded.
+struct GroupDBoxes {
+    std::string frameCaption;
+    std::string text1, text2;              // seasons
+    std::string text3, text4, text5, text6, text7; // Kms, %, Concursos, Socios, Palomas
+    std::string text9, text10;             // Desde, Hasta (tier 1)
+    std::string text11, text14;            // Palomas of tiers 2 and 3 (category D)
+    std::string text12, text13;            // Desde, Hasta of tier 2 (category D)
+    std::string text16, text17;            // Desde, Hasta of tier 3 (category D)
+    bool tierBoxesVisible = false;
+    CategoryConditions loaded;
+};
+GroupDBoxes groupDBoxes(const Conditions& conditions, Category category);
+
+// The inputs of a build: the loaded conditions and the box texts as they stand at "Empezar".
+struct GroupDInputs {
+    Category category = Category::A;
+    CategoryConditions loaded;
+    std::string season1, season2; // Text1, Text2
+    std::string kms;              // Text3: minimum kilometres
+    std::string races;            // Text5: races counted
+    std::string from1, to1;       // Text9, Text10
+    std::string from2, to2;       // Text12, Text13 (category D)
+    std::string from3, to3;       // Text16, Text17 (category D)
+    std::string ring;             // ring filter: trimmed Text15, "" for every pigeon
+};
+// The inputs a window with untouched boxes would pass (what the command line uses).
+GroupDInputs groupDInputs(const GroupDBoxes& boxes, Category category, std::string_view ringBox);
+
+// Race databases of a build, as path texts: the first season's only when its season code is not
+// empty; the second season's always. Category D uses `rutad`, the others `ruta` or the program
+// folder.
+SeasonPaths groupDDatabasePaths(const GroupDInputs& in, const Conditions& conditions,
+                                const ExtraSettings& extra, std::string_view programFolder);
+
+// Scoring table of categories A, B, C, E (one range) or D (three tier scans of the second
+// season, each result written once per tier it passes; the first season tier 1 only).
+std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonData* first,
+                                          const SeasonData& second, FateCollector* fates = nullptr);
+
+// Qualification: one result per pigeon and date; then the best "Concursos" results (the others
+// kept marked "S") or, in category D, two per tier (the others deleted); a totals row for each
+// pigeon whose kilometres are more than the minimum.
+WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, FateCollector* fates = nullptr);
+
+struct GroupDOutcome {
+    WorkTables tables;
+    std::vector<RankingRow> ranking;
+    std::string message; // "No Hay Ningun Registro " when nothing is ranked, else ""
+    SeasonPaths paths;
+};
+
+// Build, qualification and ranking rows from seasons in memory (no database touched).
+GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, const SeasonData& second,
+                            const OwnerIndex& members, FateCollector* fates = nullptr);
+
+// The whole "Empezar" chain: opens both seasons' race databases (RaceDbError naming the path
+// when one is missing, nothing written), builds, qualifies, writes both work tables in one
+// transaction, sets the session's race databases and returns the ranking.
+GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector* fates = nullptr);
+
+// The history list of one pigeon from the work tables' rows.
+std::vector<HistoryRow> pigeonHistory(const std::vector<ScoringRow>& rows, Category category,
+                                      std::string_view ring);
+
+} // namespace pendolia::groupd
