@@ -1,0 +1,211 @@
+#include "groupc/group_c.hpp"
+
+#include <stdexcept>
+
+#include "common/number_text.hpp"
+#include "common/paths.hpp"
+#include "common/patterns.hpp"
+
+namespace pendolia::groupc {
+
+std::string derivedKm(std::string_view targetText, std::string_view shareText)
+{
+    return plainNumber(numberValue(targetText) * numberValue(shareText) / 100);
+}
+
+GroupCBoxes groupCBoxes(const Conditions& cond)
+{
+    GroupCBoxes b;
+    b.wciento = loadedInt32(cond.ciento);
+    b.wconcursante = loadedInt32(cond.concursante);
+    b.wpalomas = loadedInt32(cond.palomas);
+    b.text1 = joinedText(cond.ano1);
+    b.text2 = joinedText(cond.ano2);
+    b.text3 = std::to_string(b.wconcursante);
+    b.text4 = joinedText(cond.km);
+    b.text5 = std::to_string(b.wpalomas);
+    b.text6 = std::to_string(b.wciento);
+    b.text7 = joinedText(cond.km7);
+    b.text8 = joinedText(cond.km30);
+    b.label7 = "Total Km        " + b.text1 + "            " + b.text2;
+    b.text9 = joinedText(cond.ckm1);
+    b.text10 = joinedText(cond.ckm2);
+    b.text11 = derivedKm(b.text9, b.text7);
+    b.text12 = derivedKm(b.text10, b.text7);
+    b.text13 = derivedKm(b.text9, b.text8);
+    b.text14 = derivedKm(b.text10, b.text8);
+    return b;
+}
+
+GroupCInputs groupCInputs(const GroupCBoxes& b, std::string_view sex, std::string_view ringBox)
+{
+    GroupCInputs in;
+    in.wciento = b.wciento;
+    in.wconcursante = b.wconcursante;
+    in.wpalomas = b.wpalomas;
+    in.season1 = b.text1;
+    in.season2 = b.text2;
+    in.maleFirst = b.text11;
+    in.femaleFirst = b.text12;
+    in.maleSecond = b.text13;
+    in.femaleSecond = b.text14;
+    in.sex = std::string(sex);
+    in.canilla = trimBlanks(ringBox);
+    return in;
+}
+
+namespace {
+
+std::string secondSeasonText(const GroupCInputs& in)
+{
+    // Read as a number and written back; 0 (empty, non-numeric) reads the first season again.
+    std::string s2 = plainNumber(numberValue(in.season2));
+    if (s2 == "0")
+        s2 = plainNumber(numberValue(in.season1));
+    return s2;
+}
+
+} // namespace
+
+SeasonPaths groupCDatabasePaths(const GroupCInputs& in, const Conditions& conditions,
+                                std::string_view programFolder)
+{
+    const std::string folder = raceFolderText(conditions.ruta, programFolder);
+    SeasonPaths p;
+    const std::string code1 = seasonCode(in.season1);
+    if (!code1.empty())
+        p.first = raceDatabasePath(folder, code1);
+    p.second = raceDatabasePath(folder, seasonCode(secondSeasonText(in)));
+    return p;
+}
+
+std::vector<ScoringRow> buildScoringTable(const GroupCInputs& in, const SeasonData* first,
+                                          const SeasonData& second, FateCollector* fates)
+{
+    ScanRules r;
+    r.percentage = in.wciento;
+    r.memberThreshold = in.wconcursante;
+    r.pigeonThreshold = in.wpalomas;
+    r.coefficient = CoefRule::PerPigeons;
+    r.fixedRing = trimBlanks(in.canilla);
+    r.licenceFromFirstRow = true;
+
+    std::vector<ScoringRow> rows;
+    const std::string code1 = seasonCode(in.season1);
+    if (first && !code1.empty()) {
+        ScanRules r1 = r;
+        r1.season = 1;
+        r1.sexo = code1;
+        scanSeason(*first, RaceIndex(first->races), r1, rows, fates);
+    }
+    ScanRules r2 = r;
+    r2.season = 2;
+    r2.trimRaceCode = true;
+    scanSeason(second, RaceIndex(second.races), r2, rows, fates);
+    return rows;
+}
+
+Requirement requirementFor(const GroupCInputs& in)
+{
+    const bool male = in.sex == "Macho";
+    Requirement req;
+    req.firstSeason = numberValue(trimBlanks(male ? in.maleFirst : in.femaleFirst));
+    req.otherSeasons = roundHalfEven(numberValue(trimBlanks(male ? in.maleSecond : in.femaleSecond)));
+    return req;
+}
+
+WorkTables qualifyPigeons(const GroupCInputs& in, std::vector<ScoringRow> rows, FateCollector* fates)
+{
+    ScoringSet set(std::move(rows));
+    applySameDayRule(set, BetterCoef::Lower, SameDayDates::WholeDaysOnly, fates);
+
+    const Requirement req = requirementFor(in);
+    WorkTables out;
+    auto order = set.ordered([](const ScoringRow& a, const ScoringRow& b) {
+        if (a.anilla != b.anilla)
+            return a.anilla < b.anilla;
+        if (int c = compareFecha(a.fecha, b.fecha))
+            return c < 0;
+        return a.coef < b.coef;
+    });
+    for (auto run : set.pigeonRuns(order)) {
+        PigeonTotals t = totalsOf(set, order, run);
+        double kmFirst = 0, kmOther = 0;
+        for (std::size_t k = run.first; k < run.second; ++k) {
+            const ScoringRow& r = set.rows()[order[k]];
+            // The year written with four digits, compared with the season text as typed.
+            const std::string year = r.fecha ? formatDate(*r.fecha, "yyyy") : std::string();
+            (year == in.season1 ? kmFirst : kmOther) += r.distancia.value_or(0);
+        }
+        const bool qualifies = kmFirst >= req.firstSeason && kmOther >= req.otherSeasons;
+        if (qualifies)
+            out.totals.push_back(totalsRow(t));
+        if (fates && fates->follows(t.anilla)) {
+            PigeonVerdict v;
+            v.anilla = t.anilla;
+            v.licencia = t.licencia;
+            v.ranked = qualifies;
+            v.races = t.races;
+            v.km = t.km;
+            v.coef = storedCoef(t.coef);
+            v.kmFirstSeason = kmFirst;
+            v.kmOtherSeasons = kmOther;
+            v.requiredFirst = req.firstSeason;
+            v.requiredOther = req.otherSeasons;
+            fates->noteVerdict(std::move(v));
+        }
+    }
+    out.scoring = set.remaining();
+    return out;
+}
+
+GroupCOutcome computeGroupC(const GroupCInputs& in, const SeasonData* first, const SeasonData& second,
+                            const OwnerIndex& members, FateCollector* fates)
+{
+    GroupCOutcome out;
+    out.tables = qualifyPigeons(in, buildScoringTable(in, first, second, fates), fates);
+    out.ranking = rankingRows(out.tables.totals, members, BetterCoef::Lower, KmShown::Whole);
+    if (out.ranking.empty())
+        out.message = "No Hay Ningun Registro ";
+    else
+        out.history = historyRows(out.tables.scoring, out.ranking.front().anilla, HistoryOrder::DateOnly);
+    if (fates)
+        noteRankingPositions(*fates, out.ranking);
+    return out;
+}
+
+GroupCOutcome runGroupC(Session& session, const GroupCInputs& in, FateCollector* fates)
+{
+    const std::string ring = trimBlanks(in.canilla);
+    if (ring.empty())
+        throw std::invalid_argument("Grupo C needs the ring of the pigeon to judge");
+    const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
+    const SeasonPaths paths = groupCDatabasePaths(in, conditions, session.programFolderText());
+
+    // Open both before reading anything: a missing database leaves the work tables untouched.
+    std::unique_ptr<RaceDatabase> db1;
+    if (paths.first)
+        db1 = session.openRaceDatabase(*paths.first);
+    std::unique_ptr<RaceDatabase> db2 = session.openRaceDatabase(paths.second);
+
+    std::optional<SeasonData> first;
+    if (db1)
+        first = loadSeason(*db1, ring);
+    db1.reset();
+    // The same file twice (second season 0): read once, scanned twice.
+    std::optional<SeasonData> secondOwn;
+    if (!first || *paths.first != paths.second)
+        secondOwn = loadSeason(*db2, ring);
+    const SeasonData& second = secondOwn ? *secondOwn : *first;
+    const OwnerIndex members(db2->socios(sociosRankingFields(false)));
+    db2.reset();
+
+    GroupCOutcome out = computeGroupC(in, first ? &*first : nullptr, second, members, fates);
+    out.paths = paths;
+    writeWorkTables(session.work(), out.tables);
+    session.firstSeasonDb = paths.first;
+    session.currentDb = paths.second;
+    return out;
+}
+
+} // namespace pendolia::groupc
