@@ -185,6 +185,32 @@ TEST_P(RaceDatabaseTest, AMissingTableOrRequiredFieldNamesFileTableAndField)
     EXPECT_EQ(db->concurso({"CoCodigo", "COFECHA"}).size(), 2u);
 }
 
+// A usage map that points at a row that is not there made libmdb crash: damaged files must give
+// an error instead, whether the damage is in the catalogue or in a table's definition.
+TEST_P(RaceDatabaseTest, ADamagedFileGivesAnErrorNotACrash)
+{
+    writeJetDatabase(file, GetParam(), season());
+    const std::string good = test::readFile(file);
+    const bool jet3 = GetParam() == JetVersion::Jet3;
+    const std::size_t page = jet3 ? 2048 : 4096;
+    const std::size_t usageMapRow = jet3 ? 0x23 : 0x37; // row number of the usage map pointer
+
+    std::string damagedCatalogue = good;
+    damagedCatalogue[2 * page + usageMapRow] = static_cast<char>(200);
+    test::writeFile(file, damagedCatalogue);
+    expectError([&] { RaceDatabase::open(file, kShown); }, {kShown});
+
+    std::string damagedTables = good;
+    for (std::size_t p = 3; (p + 1) * page <= good.size(); ++p) {
+        if (good[p * page] == 0x02 && good[p * page + 1] == 0x01) // a table definition page
+            damagedTables[p * page + usageMapRow] = static_cast<char>(200);
+    }
+    test::writeFile(file, damagedTables);
+    auto db = RaceDatabase::open(file, kShown);
+    expectError([&] { db->clubs({}); }, {kShown, "club"});
+    expectError([&] { db->scanColdeta(ColdetaFields::Scoring, {}, {}, [](ColdetaRow&&) {}); }, {kShown, "coldeta"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, RaceDatabaseTest, ::testing::Values(JetVersion::Jet3, JetVersion::Jet4),
                          [](const auto& info) { return info.param == JetVersion::Jet3 ? "Jet3" : "Jet4"; });
 
