@@ -1,5 +1,6 @@
 #pragma once
 // Read-only access to a race database (palNN.mdb, Jet 3 or Jet 4) through libmdb.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,19 @@ class RaceDbError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Where libmdb does the reading. Race databases come from another program, from diskettes and by
+// e-mail, and libmdb trusts the page numbers, offsets and counts it finds in them: a damaged file
+// can crash it or make it loop. ChildProcess (the default) reads in a forked child that streams
+// the rows back, so that a crash or a hang there becomes RaceDbError "la base de datos ... está
+// dañada" and the program goes on. InProcess calls libmdb directly: the fuzzer needs that to see
+// libmdb's crashes and coverage.
+enum class JetReading { ChildProcess, InProcess };
+void setJetReading(JetReading reading);
+JetReading jetReading();
+// The longest the reading child may stay silent before its read counts as hung (default 20 s; it
+// reports every data page, so only a read stuck inside libmdb gets near it).
+void setJetReadTimeout(std::chrono::milliseconds timeout);
 
 // Which coldeta fields a reader of result rows needs; a field not asked for stays Null and is not
 // read from the file (reading fewer columns is what keeps a national season fast).
@@ -41,8 +55,10 @@ public:
     virtual std::vector<ClubRow> clubs(const std::vector<std::string>& required) = 0;
 
     // Streams coldeta rows in file order; `keep` (may be empty) is asked about each row after the
-    // scoring fields are read and before the others are converted. Missing table / required
-    // field: RaceDbError. Rows come in the order they are stored; callers sort as they need.
+    // scoring fields are read and before the others are converted. `keep` runs where the file is
+    // read (the reading child, see JetReading), so it must only decide: its side effects are not
+    // seen here. Missing table / required field: RaceDbError. Rows come in the order they are
+    // stored; callers sort as they need.
     virtual void scanColdeta(ColdetaFields fields, const std::vector<std::string>& required,
                              const std::function<bool(const ColdetaRow&)>& keep,
                              const std::function<void(ColdetaRow&&)>& row) = 0;
@@ -73,15 +89,17 @@ public:
     // a field the table lacks stays Null unless it is in `required`, which throws RaceDbError
     // naming file, table and field, as does a missing table. The first `early` fields are
     // converted first and `keep` (may be empty) decides on them whether the others are converted
-    // and the row is handed on. Deleted rows are skipped.
+    // and the row is handed on (`keep` runs where the file is read: it must only decide). Deleted
+    // rows are skipped. A damaged table (pages missing or unreadable) throws RaceDbError.
     void scan(const std::string& table, const std::vector<std::string>& fields,
               const std::vector<std::string>& required, std::size_t early,
               const std::function<bool(const std::vector<Value>&)>& keep,
               const std::function<void(std::vector<Value>&)>& row);
 
 private:
-    JetFile(void* handle, std::string shownPath);
-    void* mdb_; // MdbHandle*
+    struct State;
+    JetFile(std::unique_ptr<State> state, std::string shownPath);
+    std::unique_ptr<State> state_;
     std::string shownPath_;
 };
 
