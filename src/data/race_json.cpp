@@ -214,6 +214,45 @@ nlohmann::ordered_json raceTablesToJson(const std::vector<JetTable>& tables)
     return out;
 }
 
+void writeRaceDescriptionFile(const std::vector<JetTable>& tables, const std::filesystem::path& file)
+{
+    const nlohmann::ordered_json json = raceTablesToJson(tables);
+    std::string text = "{";
+    bool firstTable = true;
+    for (const auto& [name, rows] : json.items()) {
+        text += firstTable ? "\n" : ",\n";
+        firstTable = false;
+        text += nlohmann::json(name).dump() + ": [";
+        bool firstRow = true;
+        for (const auto& row : rows) {
+            text += firstRow ? "\n  " : ",\n  ";
+            firstRow = false;
+            text += row.dump();
+        }
+        text += rows.empty() ? "]" : "\n]";
+    }
+    text += "\n}\n";
+
+    auto temp = file;
+    temp += ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            throw RaceJsonError("cannot write the description " + file.string());
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw RaceJsonError("cannot write the description " + file.string());
+    }
+}
+
 std::vector<std::pair<std::string, std::size_t>> makeRaceDatabase(const std::filesystem::path& description,
                                                                  const std::filesystem::path& database,
                                                                  JetVersion version)

@@ -38,6 +38,10 @@ std::vector<JetTable> raceTablesFromJsonText(std::string_view text);
 // Tables (with the layouts above) -> description, keys in column order.
 nlohmann::ordered_json raceTablesToJson(const std::vector<JetTable>& tables);
 
+// Writes the description to a file, one row per line (readable and kind to line-based tools).
+// The file appears whole or not at all. Throws RaceJsonError naming the file.
+void writeRaceDescriptionFile(const std::vector<JetTable>& tables, const std::filesystem::path& file);
+
 // Reads the description file and writes the race database; returns each table written with its
 // number of rows. On any error (RaceJsonError, JetWriteError) no database file is left behind and
 // an earlier file of that name is untouched.
