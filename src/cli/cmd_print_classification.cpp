@@ -1,0 +1,59 @@
+// print-classification: the printed classification of a race, as a PDF file.
+#include <memory>
+
+#include "classification/classification_page.hpp"
+#include "classification/classification_source.hpp"
+#include "cli/cli.hpp"
+#include "common/number_text.hpp"
+#include "common/patterns.hpp"
+#include "ui/render/page_renderer.hpp"
+
+namespace pendolia::cli {
+
+namespace {
+
+struct PrintClassificationOptions {
+    ClassificationRequest request;
+    std::string pdf;
+};
+
+void printClassification(CliEnv& env, PrintClassificationOptions options)
+{
+    ClassificationRequest& request = options.request;
+    request.race = trimBlanks(request.race);
+    Session& session = env.session();
+    auto databases = requestDatabases(session, request);
+    if (databases.empty())
+        throw UsageError("--season " + request.season + " names no race database (a year such as 2007 is expected)");
+    OpenedClassification opened = openClassification(session, request.race, databases, decimalSign());
+    if (!opened.form.outputsEnabled)
+        throw CliError("nothing to print for race " + request.race +
+                       (opened.form.message ? ": " + trimBlanks(*opened.form.message) : ": it has no result rows"));
+    PageDocument document = classificationPage(opened.form, opened.source, decimalSign());
+    const std::filesystem::path file = session.resolver().resolve(options.pdf);
+    renderToPdf(document, file);
+    if (env.global.json) {
+        env.printJson({{"file", file.string()}, {"pages", document.pages.size()}});
+        return;
+    }
+    env.out << "PDF: " << file.string() << " (" << document.pages.size()
+            << (document.pages.size() == 1 ? " pagina" : " paginas") << ")\n";
+}
+
+const CommandRegistrar registrar(72, [](CLI::App& app, CliEnv& env) {
+    auto options = std::make_shared<PrintClassificationOptions>();
+    auto* cmd = app.add_subcommand("print-classification", "The printed classification of a race, as a PDF file");
+    cmd->add_option("--race", options->request.race, "Race code")->required();
+    cmd->add_option("--season", options->request.season, "Season whose race database is searched first (e.g. 2007)")
+        ->required();
+    cmd->add_option("--other-season", options->request.otherSeason,
+                    "Season searched when the first does not hold the race");
+    cmd->add_option("--category", options->request.category, "Grupo D category; D reads the category D folder")
+        ->check(CLI::IsMember({"A", "B", "C", "D", "E"}, CLI::ignore_case));
+    cmd->add_option("--pdf", options->pdf, "The PDF file to write (an earlier file is replaced)")->required();
+    cmd->callback([&env, options] { printClassification(env, *options); });
+});
+
+} // namespace
+
+} // namespace pendolia::cli
