@@ -1,0 +1,299 @@
+#include "ui/classification_window.hpp"
+
+#include <exception>
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "app/core/session.hpp"
+#include "classification/classification_document.hpp"
+#include "classification/classification_page.hpp"
+#include "classification/classification_source.hpp"
+#include "common/number_text.hpp"
+#include "common/patterns.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/focus_events.hpp"
+#include "ui/output.hpp"
+#include "ui/text_table.hpp"
+
+namespace pendolia::ui {
+
+namespace {
+
+// The form is laid out in twips; the screen has 15 twips to a pixel at 96 dots per inch.
+constexpr int px(int twips) { return (twips + 7) / 15; }
+constexpr int kRowHeight = 22;    // a label or a box
+constexpr int kButtonHeight = 25; // a command button
+
+} // namespace
+
+ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
+    : QDialog(parent), session_(session)
+{
+    setObjectName(QStringLiteral("Clasifg"));
+    setWindowTitle(QStringLiteral("Clasificación General"));
+    setModal(true);
+    // The positions below are those of a form drawn in an 8 point sans serif.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+    move(px(100), px(100));
+    setFixedSize(px(11900), px(8500) - 25); // the outer height includes the title bar
+
+    QFont bold = font();
+    bold.setBold(true);
+    QLabel* label1 = label("Label1", QString(), 4215 - 2000, 0, 3555 + 4000, Qt::AlignHCenter);
+    label1->setFont(bold);
+    auto* line1 = new QFrame(this);
+    line1->setObjectName(QStringLiteral("Line1"));
+    line1->setFrameShape(QFrame::HLine);
+    line1->setFrameShadow(QFrame::Sunken);
+    line1->setGeometry(px(4215), px(300), px(3555), 3);
+    // The race name is centred where the design put "CONCURSO", with room for long names.
+    QLabel* label2 = label("Label2", QStringLiteral("CONCURSO"), 5280 - 3000, 480, 1545 + 6000, Qt::AlignHCenter);
+    QFont title = bold;
+    title.setPointSizeF(12);
+    label2->setFont(title);
+    label("Label15", QStringLiteral("TIPO"), 5760, 1080, 555);
+
+    // Header: caption on the left of its box, ending where the box begins.
+    struct Pair {
+        const char* labelName;
+        const char* caption;
+        int labelLeft;
+        int box;
+        int boxLeft;
+        int top;
+        int width;
+    };
+    const Pair pairs[] = {
+        {"Label3", "Fecha :", 960, 1, 1800, 1560, 1215},
+        {"Label8", "Codigo :", 8880, 6, 9720, 1560, 735},
+        {"Label4", "Modalidad :", 840, 2, 1800, 1920, 1215},
+        {"Label9", "H. Suelta :", 8760, 7, 9720, 1920, 735},
+        {"Label5", "Palomar mas Cercano :", 120, 3, 1800, 2280, 1215},
+        {"Label10", "Ordenada :", 8760, 8, 9720, 2280, 1215},
+        {"Label6", "Club Participantes :", 240, 4, 1800, 2640, 735},
+        {"Label11", "Abcisa :", 8880, 9, 9720, 2640, 1215},
+        {"Label7", "Palomas Encestadas", 120, 5, 1800, 3000, 735},
+        {"Label12", "Huso :", 9000, 10, 9720, 3000, 495},
+        {"Label19", "Socios Participantes :", 120, 13, 1800, 3360, 735},
+    };
+    for (const Pair& p : pairs) {
+        label(p.labelName, QString::fromUtf8(p.caption), p.labelLeft, p.top, p.boxLeft - p.labelLeft - 60,
+              Qt::AlignRight);
+        textBox(p.box, p.boxLeft, p.top, p.width);
+    }
+    label("Label13", QString(), 3000, 3000, 480, Qt::AlignRight);
+    label("Label14", QStringLiteral("%  = "), 3480, 3000, 600);
+    textBox(11, 4080, 3000, 735);
+    label("Label16", QStringLiteral("Label16"), 5520, 3000, 855 + 300);
+    label("Label18", QStringLiteral("Label18"), 6720, 3000, 840 + 300);
+
+    // The prize list.
+    const struct {
+        const char* heading;
+        int width;
+        Qt::Alignment align;
+    } columns[] = {
+        {"Nº", 883, Qt::AlignLeft},          {"Pais", 1058, Qt::AlignLeft},
+        {"Anilla", 2117, Qt::AlignLeft},     {"N", 527, Qt::AlignHCenter},
+        {"S", 527, Qt::AlignHCenter},        {"S", 527, Qt::AlignHCenter},
+        {"Socio", 5292, Qt::AlignLeft},      {"Club", 2118, Qt::AlignLeft},
+        {"Hora", 1764, Qt::AlignHCenter},    {"Dia", 706, Qt::AlignRight},
+        {"Distancia   ", 1764, Qt::AlignRight}, {"Mts/min", 1939, Qt::AlignRight},
+        {"Coef", 1411, Qt::AlignRight},
+    };
+    std::vector<ListColumn> cols;
+    for (const auto& c : columns)
+        cols.push_back({QString::fromUtf8(c.heading), px(c.width), c.align});
+    model_ = new TextTableModel(std::move(cols), this);
+    listView1_ = makeListView(model_, QStringLiteral("ListView1"), this);
+    listView1_->setGeometry(px(0), px(3720), px(11775), px(3495));
+
+    auto button = [this](const char* caption, const char* name, int left, int top, int width, QWidget* parent) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setAutoDefault(false);
+        b->setGeometry(px(left), px(top), px(width), kButtonHeight);
+        return b;
+    };
+    command2_ = button("&Impresora", "Command2", 1680, 7440, 1335, this);
+    command1_ = button("&Salir", "Command1", 5160, 7440, 1335, this);
+    command4_ = button("&Documento", "Command4", 9120, 7440, 1335, this);
+
+    // The destination prompt, over the list while it is asked for.
+    frame1_ = new QGroupBox(QStringLiteral("¿Deseas Guardar en : ?"), this);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    frame1_->setGeometry(px(3240), px(4440), px(3975), px(1800));
+    auto* label17 = new QLabel(QStringLiteral("Ruta"), frame1_);
+    label17->setObjectName(QStringLiteral("Label17"));
+    label17->setGeometry(px(240), px(480), px(800), kRowHeight);
+    textBox(12, 1080, 480, 2535, frame1_);
+    command5_ = button("&Si", "Command5", 960, 1200, 1000, frame1_);
+    command6_ = button("&No", "Command6", 2280, 1200, 1000, frame1_);
+
+    setTabOrder(listView1_, command2_);
+    setTabOrder(command2_, command1_);
+    setTabOrder(command1_, command4_);
+    setTabOrder(command4_, text_[12]);
+    setTabOrder(text_[12], command5_);
+    setTabOrder(command5_, command6_);
+
+    connect(command1_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(command2_, &QPushButton::clicked, this, &ClassificationWindow::printClassification);
+    connect(command4_, &QPushButton::clicked, this, &ClassificationWindow::openDestination);
+    connect(command5_, &QPushButton::clicked, this, &ClassificationWindow::writeDocument);
+    connect(command6_, &QPushButton::clicked, this, [this] { frame1_->setVisible(false); });
+    QLineEdit* text12 = text_[12];
+    FocusEvents::onGotFocus(text12, [text12] {
+        if (text12->text().isEmpty())
+            text12->setText(QStringLiteral("A:"));
+    });
+    FocusEvents::onLostFocus(text12, [text12] { text12->setText(qtext(upperText(stdtext(text12->text())))); });
+
+    load();
+}
+
+ClassificationWindow::~ClassificationWindow() = default;
+
+QLabel* ClassificationWindow::label(const char* name, const QString& caption, int left, int top, int width,
+                                    Qt::Alignment align)
+{
+    auto* l = new QLabel(caption, this);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setAlignment(align | Qt::AlignVCenter);
+    l->setGeometry(px(left), px(top), px(width), kRowHeight);
+    labels_[name] = l;
+    return l;
+}
+
+QLineEdit* ClassificationWindow::textBox(int n, int left, int top, int width, QWidget* parent)
+{
+    auto* b = new QLineEdit(parent ? parent : this);
+    b->setObjectName(QStringLiteral("Text%1").arg(n));
+    b->setGeometry(px(left), px(top), px(width), kRowHeight);
+    text_[n] = b;
+    return b;
+}
+
+void ClassificationWindow::load()
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    opened_ = std::make_unique<OpenedClassification>();
+    opened_->code = session_.selectedRaceCode;
+    bool failed = false;
+    try {
+        *opened_ = openClassification(session_, session_.selectedRaceCode,
+                                      historyClassificationDatabases(session_), decimalSign());
+    } catch (const std::exception& e) {
+        failed = true;
+        QApplication::restoreOverrideCursor();
+        showFailure(this, QStringLiteral("No se pudo leer la clasificación del concurso ") +
+                              qtext(session_.selectedRaceCode), e);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    const ClassificationForm& form = opened_->form;
+
+    labels_["Label1"]->setText(qtext(failed ? ExtraSettings{}.federacion : form.title));
+    labels_["Label2"]->setText(qtext(form.raceName));
+    command2_->setEnabled(!failed && form.outputsEnabled);
+    command4_->setEnabled(!failed && form.outputsEnabled);
+
+    const RaceHeader& h = form.header;
+    if (h.filled) {
+        text_[1]->setText(qtext(h.fecha));
+        text_[2]->setText(qtext(h.modalidad));
+        text_[3]->setText(qtext(h.cercano));
+        text_[4]->setText(qtext(h.clubs));
+        text_[5]->setText(qtext(h.palomas));
+        text_[6]->setText(qtext(h.codigo));
+        text_[7]->setText(qtext(h.suelta));
+        text_[8]->setText(qtext(h.ordenada));
+        text_[9]->setText(qtext(h.abcisa));
+        text_[10]->setText(qtext(h.huso));
+        text_[11]->setText(qtext(h.premios));
+        text_[13]->setText(qtext(h.socios));
+        labels_["Label13"]->setText(qtext(h.porcentaje));
+    }
+    labels_["Label16"]->setText(qtext(h.tipo));
+    labels_["Label18"]->setText(qtext(h.edad));
+
+    std::vector<TextTableModel::Row> rows;
+    rows.reserve(form.rows.size());
+    for (const ClassificationRow& r : form.rows)
+        rows.push_back({r.numero, r.pais, r.anilla, r.n, r.s1, r.s2, r.socio, r.club, r.hora, r.dia, r.distancia,
+                        r.velocidad, r.coef});
+    model_->setRows(std::move(rows));
+
+    frame1_->setVisible(false);
+    QApplication::restoreOverrideCursor();
+    if (form.message)
+        showMessage(this, QStringLiteral("Aviso"), qtext(*form.message));
+}
+
+ClassificationForm ClassificationWindow::shownForm() const
+{
+    // The printout and the document are written from what the window shows.
+    ClassificationForm form = opened_->form;
+    form.title = stdtext(labels_.at("Label1")->text());
+    form.raceName = stdtext(labels_.at("Label2")->text());
+    RaceHeader& h = form.header;
+    h.fecha = stdtext(text_.at(1)->text());
+    h.modalidad = stdtext(text_.at(2)->text());
+    h.cercano = stdtext(text_.at(3)->text());
+    h.clubs = stdtext(text_.at(4)->text());
+    h.palomas = stdtext(text_.at(5)->text());
+    h.codigo = stdtext(text_.at(6)->text());
+    h.suelta = stdtext(text_.at(7)->text());
+    h.ordenada = stdtext(text_.at(8)->text());
+    h.abcisa = stdtext(text_.at(9)->text());
+    h.huso = stdtext(text_.at(10)->text());
+    h.premios = stdtext(text_.at(11)->text());
+    h.socios = stdtext(text_.at(13)->text());
+    h.porcentaje = stdtext(labels_.at("Label13")->text());
+    h.tipo = stdtext(labels_.at("Label16")->text());
+    h.edad = stdtext(labels_.at("Label18")->text());
+    return form;
+}
+
+void ClassificationWindow::printClassification()
+{
+    PageDocument page;
+    try {
+        page = classificationPage(shownForm(), opened_->source, decimalSign());
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo preparar la clasificación impresa"), e);
+        return;
+    }
+    printPage(this, session_, page,
+              QStringLiteral("Clasificacion %1.pdf").arg(qtext(trimBlanks(opened_->code))));
+}
+
+void ClassificationWindow::openDestination()
+{
+    frame1_->setVisible(true);
+    frame1_->raise();
+    text_[12]->setFocus(Qt::OtherFocusReason);
+}
+
+void ClassificationWindow::writeDocument()
+{
+    WrittenDocument written;
+    try {
+        written = writeClassificationDocument(shownForm(), stdtext(text_[12]->text()), session_.resolver());
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo grabar el documento"), e);
+        return; // the prompt stays open for another destination
+    }
+    frame1_->setVisible(false);
+    showMessage(this, QStringLiteral("Aviso"), qtext(written.message));
+    listView1_->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace pendolia::ui

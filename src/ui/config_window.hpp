@@ -1,0 +1,73 @@
+#pragma once
+// The configuration window `tconfig`: views and edits the conditions record (Grupo D condition
+// grid, Grupo C conditions and kilometre targets, seasons, folder of the race databases) and,
+// on a second page, the extra settings (category D folder, certificate texts, drive map).
+#include <map>
+#include <optional>
+
+#include <QDialog>
+
+#include "config/conditions.hpp"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QGroupBox;
+
+namespace pendolia {
+class Session;
+}
+
+namespace pendolia::ui {
+
+class ConfigWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit ConfigWindow(Session& session, QWidget* parent = nullptr);
+
+    // The box `TextN` (tests and the focus order use the names of the form).
+    QLineEdit* box(int n) const { return text_.at(n); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildConditionsPage(QWidget* page);
+    void buildExtraPage(QWidget* page);
+    void setFocusOrder();
+    void loadConditions();
+    void loadExtra();
+    void seasonHeadingsAndShares();
+    void cocksShares();
+    void hensShares();
+    void modify();
+    void save();
+    void saveExtra();
+
+    QLineEdit* makeBox(int n, int width, int maxChars = 0);
+
+    Session& session_;
+    std::optional<Conditions> loaded_;
+    std::map<int, QLineEdit*> text_;
+    QLabel* label2_ = nullptr;
+    QLabel* label12_ = nullptr;
+    QLabel* label13_ = nullptr;
+    QGroupBox* frame1_ = nullptr;
+    QGroupBox* frame3_ = nullptr;
+    QPushButton* command1_ = nullptr;
+    QPushButton* command2_ = nullptr;
+    QPushButton* command3_ = nullptr;
+    // Extra settings.
+    QLineEdit* rutad_ = nullptr;
+    QLineEdit* presidente_ = nullptr;
+    QLineEdit* domicilio_ = nullptr;
+    QLineEdit* federacion_ = nullptr;
+    QTableWidget* unidades_ = nullptr;
+    QPushButton* addDrive_ = nullptr;
+    QPushButton* removeDrive_ = nullptr;
+    QPushButton* saveExtra_ = nullptr;
+};
+
+} // namespace pendolia::ui

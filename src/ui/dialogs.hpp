@@ -1,0 +1,42 @@
+#pragma once
+// Every message box and file prompt of the windows goes through here, so that the windows stay
+// usable when something fails and the tests can answer the questions instead of a person.
+#include <exception>
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+namespace pendolia::ui {
+
+enum class MessageIcon { Information, Warning, Critical };
+
+// An operator-facing message with one OK button.
+void showMessage(QWidget* parent, const QString& title, const QString& text,
+                 MessageIcon icon = MessageIcon::Information);
+
+// A Yes/No question; true for Yes.
+bool askYesNo(QWidget* parent, const QString& title, const QString& text);
+
+// A save-file prompt; the chosen path, or an empty text when the operator cancels.
+QString askSaveFile(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                    const QString& filter);
+
+// A failure of a library call: the message names what failed ("what") and the reason the
+// library gave; title "Aviso". The program goes on.
+void showFailure(QWidget* parent, const QString& what, const std::exception& error);
+
+// Replacements for the dialogs above (tests). An empty function keeps the real dialog.
+struct DialogHooks {
+    std::function<void(const QString& title, const QString& text, MessageIcon icon)> message;
+    std::function<bool(const QString& title, const QString& text)> yesNo;
+    std::function<QString(const QString& caption, const QString& suggestedPath)> saveFile;
+};
+void setDialogHooks(DialogHooks hooks);
+
+// Text of a UTF-8 std::string for the widgets, and back.
+inline QString qtext(const std::string& utf8) { return QString::fromStdString(utf8); }
+inline std::string stdtext(const QString& text) { return text.toStdString(); }
+
+} // namespace pendolia::ui

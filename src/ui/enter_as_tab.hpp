@@ -1,0 +1,26 @@
+#pragma once
+// Enter works as Tab in a window: the window sees every key press before its controls, swallows
+// Enter/Return and moves the focus to the next control of its focus order, as Tab would.
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace pendolia::ui {
+
+class EnterAsTab : public QObject {
+    Q_OBJECT
+public:
+    // Guards `window` and every control inside it (including controls added later); the filter
+    // lives as long as the window.
+    static EnterAsTab* install(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit EnterAsTab(QWidget* window);
+    QPointer<QWidget> window_;
+};
+
+} // namespace pendolia::ui

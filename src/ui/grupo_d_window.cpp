@@ -1,0 +1,581 @@
+#include "ui/grupo_d_window.hpp"
+
+#include <exception>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/core/session.hpp"
+#include "common/number_text.hpp"
+#include "common/patterns.hpp"
+#include "common/ring.hpp"
+#include "groupd/certificate.hpp"
+#include "groupd/text_list.hpp"
+#include "ui/classification_window.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/enter_as_tab.hpp"
+#include "ui/focus_events.hpp"
+#include "ui/output.hpp"
+#include "ui/text_table.hpp"
+
+namespace pendolia::ui {
+
+using groupd::Category;
+
+struct GrupoDWindow::Build {
+    groupd::GroupDInputs inputs;
+    std::optional<groupd::GroupDOutcome> outcome;
+    std::exception_ptr error;
+};
+
+namespace {
+
+// Ranking rows are put on screen in slices, the progress bar advancing between them.
+constexpr std::size_t kRankingSlice = 2000;
+
+const char* const kOptionCaptions[5] = {"Categoria A", "Categoria B", "Categoria C", "Categoria D",
+                                        "Categoria E"};
+
+} // namespace
+
+GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent) : QDialog(parent), session_(session)
+{
+    setObjectName(QStringLiteral("GrupoDTg"));
+    setWindowTitle(QStringLiteral("Grupo D1"));
+    setModal(true);
+    resize(980, 720);
+
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    outer->addLayout(top);
+
+    // Categories.
+    frame4_ = new QGroupBox(QStringLiteral("Categoria"), this);
+    frame4_->setObjectName(QStringLiteral("Frame4"));
+    auto* options = new QVBoxLayout(frame4_);
+    for (int i = 0; i < 5; ++i) {
+        option_[i] = new QRadioButton(QString::fromUtf8(kOptionCaptions[i]), frame4_);
+        option_[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+        options->addWidget(option_[i]);
+    }
+    options->addStretch(1);
+    top->addWidget(frame4_);
+
+    // Conditions of the category.
+    frame1_ = new QGroupBox(this);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    auto* grid = new QGridLayout(frame1_);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(3);
+    auto* label1 = new QLabel(QStringLiteral("Años elegidos"), frame1_);
+    label1->setObjectName(QStringLiteral("Label1"));
+    const int w = 64;
+    grid->addWidget(label1, 0, 0, 1, 2);
+    grid->addWidget(makeBox(1, w), 0, 2);
+    grid->addWidget(makeBox(2, w), 0, 3);
+    auto* label2 = new QLabel(QStringLiteral("Distancia"), frame1_);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setAlignment(Qt::AlignCenter);
+    grid->addWidget(label2, 1, 5, 1, 2);
+    const char* heads[] = {"Kms", "%", "Concursos", "Socios", "Palomas", "Desde", "Hasta"};
+    for (int c = 0; c < 7; ++c)
+        grid->addWidget(new QLabel(QString::fromUtf8(heads[c]), frame1_), 2, c, Qt::AlignBottom);
+    const int row1[] = {3, 4, 5, 6, 7, 9, 10};
+    for (int c = 0; c < 7; ++c)
+        grid->addWidget(makeBox(row1[c], w), 3, c);
+    // Tiers 2 and 3 of category D: pigeons, from, to.
+    grid->addWidget(makeBox(11, w), 4, 4);
+    grid->addWidget(makeBox(12, w), 4, 5);
+    grid->addWidget(makeBox(13, w), 4, 6);
+    grid->addWidget(makeBox(14, w), 5, 4);
+    grid->addWidget(makeBox(16, w), 5, 5);
+    grid->addWidget(makeBox(17, w), 5, 6);
+    grid->setRowStretch(6, 1);
+    top->addWidget(frame1_, 1);
+
+    // The pigeon.
+    frame3_ = new QGroupBox(QStringLiteral("Anilla  de la Paloma"), this);
+    frame3_->setObjectName(QStringLiteral("Frame3"));
+    auto* ring = new QVBoxLayout(frame3_);
+    auto* text15 = new QLineEdit(frame3_);
+    text15->setObjectName(QStringLiteral("Text15"));
+    text15->setFixedWidth(120);
+    text_[15] = text15;
+    combo1_ = new QComboBox(frame3_);
+    combo1_->setObjectName(QStringLiteral("Combo1"));
+    combo1_->addItems({QStringLiteral("Macho"), QStringLiteral("Hembra")});
+    combo1_->setCurrentIndex(0);
+    ring->addWidget(text15);
+    ring->addWidget(combo1_);
+    ring->addStretch(1);
+    top->addWidget(frame3_);
+
+    // Notice and progress of a build.
+    auto* progressRow = new QHBoxLayout;
+    frame2_ = new QGroupBox(this);
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    auto* notice = new QHBoxLayout(frame2_);
+    auto* label8 = new QLabel(QStringLiteral("Elaborando Tabla , Espere por Favor. "), frame2_);
+    label8->setObjectName(QStringLiteral("Label8"));
+    QFont bold = label8->font();
+    bold.setBold(true);
+    label8->setFont(bold);
+    notice->addWidget(label8);
+    frame2_->setVisible(false);
+    raya_ = new QProgressBar(this);
+    raya_->setObjectName(QStringLiteral("raya"));
+    raya_->setVisible(false);
+    progressRow->addWidget(frame2_);
+    progressRow->addWidget(raya_, 1);
+    outer->addLayout(progressRow);
+
+    // Ranking and history.
+    rankingModel_ = new TextTableModel(
+        {{QStringLiteral("Orden"), 60, Qt::AlignRight}, {QStringLiteral("Anilla"), 100},
+         {QStringLiteral("Licencia"), 70}, {QStringLiteral("Socio"), 250}, {QStringLiteral("Club"), 150},
+         {QStringLiteral("Km"), 70, Qt::AlignRight}, {QStringLiteral("Conc"), 50, Qt::AlignRight},
+         {QStringLiteral("Coef"), 90, Qt::AlignRight}},
+        this);
+    listView1_ = makeListView(rankingModel_, QStringLiteral("ListView1"), this);
+    historyModel_ = new TextTableModel(
+        {{QStringLiteral("codigo"), 70}, {QStringLiteral("Concurso"), 220}, {QStringLiteral("Fecha"), 80},
+         {QStringLiteral("Palomas"), 70, Qt::AlignRight}, {QStringLiteral("Socios"), 60, Qt::AlignRight},
+         {QStringLiteral("Puesto"), 60, Qt::AlignRight}, {QStringLiteral("Dist"), 60, Qt::AlignRight},
+         {QStringLiteral("Coef"), 90, Qt::AlignRight}, {QStringLiteral("Q"), 30, Qt::AlignCenter}},
+        this);
+    listView2_ = makeListView(historyModel_, QStringLiteral("ListView2"), this);
+    outer->addWidget(listView1_, 3);
+    outer->addWidget(listView2_, 2);
+
+    // Buttons, and the "Ruta" frame of the text list.
+    auto* buttons = new QHBoxLayout;
+    auto button = [this](const char* caption, const char* name) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    command3_ = button("Empezar", "Command3");
+    command2_ = button("Imprimir", "Command2");
+    command4_ = button("Documento", "Command4");
+    command7_ = button("Clasificaciones", "Command7");
+    command1_ = button("&Salir", "Command1");
+    frame5_ = new QGroupBox(QStringLiteral("Ruta"), this);
+    frame5_->setObjectName(QStringLiteral("Frame5"));
+    auto* route = new QHBoxLayout(frame5_);
+    auto* text8 = new QLineEdit(frame5_);
+    text8->setObjectName(QStringLiteral("Text8"));
+    text8->setMinimumWidth(220);
+    text_[8] = text8;
+    command5_ = new QPushButton(QStringLiteral("Aceptar"), frame5_);
+    command5_->setObjectName(QStringLiteral("Command5"));
+    command5_->setAutoDefault(false);
+    command6_ = new QPushButton(QStringLiteral("Cancelar"), frame5_);
+    command6_->setObjectName(QStringLiteral("Command6"));
+    command6_->setAutoDefault(false);
+    route->addWidget(text8);
+    route->addWidget(command5_);
+    route->addWidget(command6_);
+    frame5_->setVisible(false);
+    buttons->addWidget(command3_);
+    buttons->addWidget(command2_);
+    buttons->addWidget(command4_);
+    buttons->addWidget(frame5_);
+    buttons->addStretch(1);
+    buttons->addWidget(command7_);
+    buttons->addWidget(command1_);
+    outer->addLayout(buttons);
+
+    // Focus order: categories, seasons, conditions, ring and sex, then the lists and buttons.
+    QWidget* order[] = {option_[0], text_[1], text_[2], text_[3], text_[4], text_[5], text_[6], text_[7],
+                        text_[9], text_[10], text_[11], text_[12], text_[13], text_[14], text_[16],
+                        text_[17], text_[15], combo1_, command3_, listView1_, listView2_, command2_,
+                        command4_, text_[8], command5_, command6_, command7_, command1_};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    // Events.
+    FocusEvents::onGotFocus(option_[0], [this] { showCategory(Category::A); });
+    connect(option_[0], &QRadioButton::clicked, this, [this] { showCategory(Category::A); });
+    connect(option_[1], &QRadioButton::clicked, this, [this] { showCategory(Category::B); });
+    connect(option_[2], &QRadioButton::clicked, this, [this] { showCategory(Category::C); });
+    connect(option_[3], &QRadioButton::clicked, this, [this] { showCategory(Category::D); });
+    connect(option_[4], &QRadioButton::clicked, this, [this] { showCategory(Category::E); });
+    FocusEvents::onLostFocus(text_[2], [this] { updateStartButton(); });
+    FocusEvents::onLostFocus(text_[15], [this] { normaliseRing(); });
+    connect(command1_, &QPushButton::clicked, this, &GrupoDWindow::reject);
+    connect(command2_, &QPushButton::clicked, this, &GrupoDWindow::printCertificate);
+    connect(command3_, &QPushButton::clicked, this, &GrupoDWindow::startBuild);
+    connect(command4_, &QPushButton::clicked, this, &GrupoDWindow::openTextList);
+    connect(command5_, &QPushButton::clicked, this, &GrupoDWindow::writeTextList);
+    connect(command6_, &QPushButton::clicked, this, &GrupoDWindow::closeTextList);
+    connect(command7_, &QPushButton::clicked, this, &GrupoDWindow::openClassification);
+    // Every change of the selected pigeon shows its history, whether by mouse or keyboard.
+    connect(listView1_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &GrupoDWindow::showPigeonHistory);
+
+    EnterAsTab::install(this);
+
+    // Start-up: category A with the stored conditions.
+    try {
+        conditions_ = session_.settings().loadConditions();
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo leer la configuración"), e);
+    }
+    option_[0]->setChecked(true);
+    if (conditions_)
+        showCategory(Category::A);
+    else {
+        frame1_->setTitle(QStringLiteral("Condiciones para el Grupo D1 SPORT Internacional"));
+        for (int n : {11, 12, 13, 14, 16, 17})
+            text_[n]->setVisible(false);
+    }
+    updateStartButton();
+    // Nothing to print, list or look up until a ranking is on screen.
+    command2_->setEnabled(false);
+    command4_->setEnabled(false);
+    command7_->setEnabled(false);
+}
+
+GrupoDWindow::~GrupoDWindow()
+{
+    if (worker_) {
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+QLineEdit* GrupoDWindow::makeBox(int n, int width)
+{
+    auto* b = new QLineEdit;
+    b->setObjectName(QStringLiteral("Text%1").arg(n));
+    b->setFixedWidth(width);
+    text_[n] = b;
+    return b;
+}
+
+Category GrupoDWindow::category() const
+{
+    for (int i = 0; i < 5; ++i)
+        if (option_[i]->isChecked())
+            return static_cast<Category>(i);
+    return Category::A;
+}
+
+void GrupoDWindow::showCategory(Category c)
+{
+    const groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions_.value_or(Conditions{}), c);
+    frame1_->setTitle(qtext(boxes.frameCaption));
+    loaded_ = boxes.loaded;
+    text_[1]->setText(qtext(boxes.text1));
+    text_[2]->setText(qtext(boxes.text2));
+    text_[3]->setText(qtext(boxes.text3));
+    text_[4]->setText(qtext(boxes.text4));
+    text_[5]->setText(qtext(boxes.text5));
+    text_[6]->setText(qtext(boxes.text6));
+    text_[7]->setText(qtext(boxes.text7));
+    text_[9]->setText(qtext(boxes.text9));
+    text_[10]->setText(qtext(boxes.text10));
+    if (boxes.tierBoxesVisible) {
+        text_[11]->setText(qtext(boxes.text11));
+        text_[12]->setText(qtext(boxes.text12));
+        text_[13]->setText(qtext(boxes.text13));
+        text_[14]->setText(qtext(boxes.text14));
+        text_[16]->setText(qtext(boxes.text16));
+        text_[17]->setText(qtext(boxes.text17));
+    }
+    for (int n : {11, 12, 13, 14, 16, 17})
+        text_[n]->setVisible(boxes.tierBoxesVisible);
+}
+
+void GrupoDWindow::updateStartButton() { command3_->setEnabled(!text_[2]->text().isEmpty()); }
+
+void GrupoDWindow::normaliseRing()
+{
+    const std::string typed = stdtext(text_[15]->text());
+    const std::string ring = normaliseRingBox(typed);
+    if (ring != typed)
+        text_[15]->setText(qtext(ring));
+}
+
+void GrupoDWindow::setControlsEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{frame4_, frame1_, frame3_, listView1_, listView2_, command1_,
+                                                      command3_, frame5_})
+        w->setEnabled(enabled);
+    if (!enabled) {
+        command2_->setEnabled(false);
+        command4_->setEnabled(false);
+        command7_->setEnabled(false);
+    }
+}
+
+void GrupoDWindow::startBuild()
+{
+    if (busy_)
+        return;
+    busy_ = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+
+    build_ = std::make_shared<Build>();
+    groupd::GroupDInputs& in = build_->inputs;
+    in.category = category();
+    in.loaded = loaded_;
+    in.season1 = stdtext(text_[1]->text());
+    in.season2 = stdtext(text_[2]->text());
+    in.kms = stdtext(text_[3]->text());
+    in.races = stdtext(text_[5]->text());
+    in.from1 = stdtext(text_[9]->text());
+    in.to1 = stdtext(text_[10]->text());
+    in.from2 = stdtext(text_[12]->text());
+    in.to2 = stdtext(text_[13]->text());
+    in.from3 = stdtext(text_[16]->text());
+    in.to3 = stdtext(text_[17]->text());
+    in.ring = trimBlanks(stdtext(text_[15]->text()));
+
+    frame2_->setVisible(true);
+    setControlsEnabled(false);
+    repaint();
+
+    // The chain writes the work tables in one transaction; nothing else touches the session's
+    // databases while it runs, as the window's controls are disabled until it ends.
+    std::shared_ptr<Build> build = build_;
+    Session* session = &session_;
+    worker_ = QThread::create([build, session] {
+        try {
+            build->outcome = groupd::runGroupD(*session, build->inputs);
+        } catch (...) {
+            build->error = std::current_exception();
+        }
+    });
+    connect(worker_, &QThread::finished, this, &GrupoDWindow::buildDone);
+    worker_->start();
+}
+
+void GrupoDWindow::buildDone()
+{
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+
+    if (build_->error) {
+        frame2_->setVisible(false);
+        setControlsEnabled(true);
+        updateStartButton();
+        // The lists still show the work tables, which a failed build leaves as they were.
+        const bool rows = rankingModel_->rows() > 0;
+        command2_->setEnabled(rows);
+        command4_->setEnabled(rows);
+        command7_->setEnabled(rows);
+        QApplication::restoreOverrideCursor();
+        busy_ = false;
+        try {
+            std::rethrow_exception(build_->error);
+        } catch (const std::exception& e) {
+            showFailure(this, QStringLiteral("No se pudo elaborar la tabla"), e);
+        } catch (...) {
+            showMessage(this, QStringLiteral("Aviso"), QStringLiteral("No se pudo elaborar la tabla."),
+                        MessageIcon::Warning);
+        }
+        emit buildFinished();
+        return;
+    }
+
+    // ShowRanking: the list is cleared first, so no earlier ranking outlives this build.
+    historyModel_->clear();
+    rankingModel_->clear();
+    filled_ = 0;
+    const std::size_t total = build_->outcome->ranking.size();
+    if (total > 0) {
+        raya_->setRange(0, static_cast<int>(total));
+        raya_->setValue(0);
+        raya_->setVisible(true);
+    }
+    fillRankingChunk();
+}
+
+void GrupoDWindow::fillRankingChunk()
+{
+    const std::vector<RankingRow>& ranking = build_->outcome->ranking;
+    const std::size_t end = std::min(ranking.size(), filled_ + kRankingSlice);
+    std::vector<TextTableModel::Row> rows;
+    rows.reserve(end - filled_);
+    for (std::size_t i = filled_; i < end; ++i) {
+        const RankingRow& r = ranking[i];
+        rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
+    }
+    {
+        // Adding rows must not select one and fetch a history on the way.
+        const QSignalBlocker quiet(listView1_->selectionModel());
+        rankingModel_->appendRows(std::move(rows));
+    }
+    filled_ = end;
+    raya_->setValue(static_cast<int>(filled_));
+    if (filled_ < ranking.size())
+        QTimer::singleShot(0, this, &GrupoDWindow::fillRankingChunk);
+    else
+        rankingShown();
+}
+
+void GrupoDWindow::rankingShown()
+{
+    setControlsEnabled(true);
+    updateStartButton();
+    const bool rows = rankingModel_->rows() > 0;
+    raya_->setVisible(false);
+    command2_->setEnabled(rows);
+    frame2_->setVisible(false);
+    command7_->setEnabled(rows);
+    command4_->setEnabled(rows);
+    if (rows) {
+        listView1_->setFocus(Qt::OtherFocusReason);
+        selectRow(listView1_, 0); // the first pigeon is the selected one, and its history shows
+    }
+    QApplication::restoreOverrideCursor();
+    busy_ = false;
+    build_.reset();
+    if (!rows)
+        showMessage(this, QStringLiteral("aviso"), QStringLiteral("No Hay Ningun Registro "));
+    emit buildFinished();
+}
+
+void GrupoDWindow::showPigeonHistory()
+{
+    historyModel_->clear();
+    const int r = selectedRow(listView1_);
+    if (r < 0)
+        return;
+    const std::string ring = trimBlanks(rankingModel_->cell(r, 1));
+    std::vector<HistoryRow> history;
+    try {
+        history = groupd::pigeonHistory(session_.work().scoringRowsOf(ring), category(), ring);
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo leer el historial de la paloma ") + qtext(ring), e);
+        return;
+    }
+    std::vector<TextTableModel::Row> rows;
+    rows.reserve(history.size());
+    for (const HistoryRow& h : history)
+        rows.push_back({h.codigo, h.concurso, h.fecha, h.palomas, h.socios, h.puesto, h.dist, h.coef, h.q});
+    historyModel_->setRows(std::move(rows));
+    if (historyModel_->rows() > 0)
+        selectRow(listView2_, 0);
+}
+
+void GrupoDWindow::printCertificate()
+{
+    const int r = selectedRow(listView1_);
+    if (r < 0) {
+        showMessage(this, QStringLiteral("Aviso"), QStringLiteral("Elija primero una paloma de la lista."));
+        return;
+    }
+    groupd::CertificateInput in;
+    in.anilla = rankingModel_->cell(r, 1);
+    in.licencia = rankingModel_->cell(r, 2);
+    in.socio = rankingModel_->cell(r, 3);
+    in.km = rankingModel_->cell(r, 5);
+    in.conc = rankingModel_->cell(r, 6);
+    in.sexo = stdtext(combo1_->currentText());
+    for (int h = 0; h < historyModel_->rows(); ++h) {
+        const auto& row = historyModel_->row(h);
+        in.history.push_back({row[1], row[2], row[6], row[5], row[3], row[7], row[8]});
+    }
+    in.categoryPhrase = groupd::groupDCategoryPhrase(groupd::categoryLetter(category()));
+    in.date = session_.today();
+    try {
+        const ExtraSettings extra = session_.settings().loadExtra();
+        in.presidente = extra.presidente;
+        in.domicilio = extra.domicilio;
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudieron leer los textos del certificado"), e);
+        return;
+    }
+    const PageDocument page = groupd::certificatePage(in);
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(trimBlanks(in.anilla))));
+}
+
+void GrupoDWindow::openTextList()
+{
+    frame5_->setVisible(true);
+    text_[8]->setFocus(Qt::OtherFocusReason);
+}
+
+void GrupoDWindow::writeTextList()
+{
+    std::vector<groupd::TextListRow> rows;
+    rows.reserve(static_cast<std::size_t>(rankingModel_->rows()));
+    for (int r = 0; r < rankingModel_->rows(); ++r) {
+        const auto& row = rankingModel_->row(r);
+        rows.push_back({row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7]});
+    }
+    WrittenFile written;
+    try {
+        written = groupd::writeTextList(session_.resolver(), stdtext(text_[8]->text()),
+                                        groupd::categoryLetter(category()), rows);
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo grabar el listado"), e);
+        return; // the frame stays open for another folder
+    }
+    frame5_->setVisible(false);
+    showMessage(this, QStringLiteral("Aviso"), qtext(written.message));
+    if (rankingModel_->rows() > 0)
+        selectRow(listView1_, 0);
+    listView1_->setFocus(Qt::OtherFocusReason);
+}
+
+void GrupoDWindow::closeTextList()
+{
+    frame5_->setVisible(false);
+    listView1_->setFocus(Qt::OtherFocusReason);
+}
+
+void GrupoDWindow::openClassification()
+{
+    if (historyModel_->rows() == 0)
+        return;
+    int r = selectedRow(listView2_);
+    if (r < 0)
+        r = 0;
+    const std::string code = historyModel_->cell(r, 0);
+    session_.selectedRaceCode = code;
+    if (!askYesNo(this, QStringLiteral("Atención"),
+                  QStringLiteral("La Clasificacion  ") + qtext(code) + QStringLiteral(" esta lista ,?Desea Verla?")))
+        return;
+    session_.selectedRaceCode = code;
+    ClassificationWindow window(session_, this);
+    window.exec();
+}
+
+void GrupoDWindow::closeEvent(QCloseEvent* event)
+{
+    if (busy_) {
+        event->ignore(); // the build finishes first
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void GrupoDWindow::reject()
+{
+    if (busy_)
+        return;
+    QDialog::reject();
+}
+
+} // namespace pendolia::ui

@@ -1,0 +1,214 @@
+// The Grupo C window on the two-season fixture federation.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "ui/classification_window.hpp"
+#include "ui/grupo_c_window.hpp"
+#include "ui/text_table.hpp"
+#include "ui/ui_fixture.hpp"
+
+namespace pendolia::test {
+namespace {
+
+using ui::GrupoCWindow;
+
+QPushButton* button(QWidget* w, int n) { return w->findChild<QPushButton*>(QStringLiteral("Command%1").arg(n)); }
+
+class GrupoCWindowTest : public ::testing::Test {
+protected:
+    // Types the ring as an operator would (entering the box empties it) and presses "Empezar".
+    void judge(GrupoCWindow& window, const QString& ring)
+    {
+        focusControl(window.box(15));
+        QTest::keyClicks(window.box(15), ring);
+        empezar(window);
+    }
+    void empezar(GrupoCWindow& window)
+    {
+        QSignalSpy finished(&window, &GrupoCWindow::buildFinished);
+        QTest::mouseClick(button(&window, 3), Qt::LeftButton);
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+    }
+    void expectButtons(GrupoCWindow& window, bool enabled)
+    {
+        for (int n : {2, 4, 5})
+            EXPECT_EQ(button(&window, n)->isEnabled(), enabled) << "Command" << n;
+    }
+
+    Federation federation;
+    Dialogs dialogs;
+};
+
+TEST_F(GrupoCWindowTest, LoadsTheConditionsAndDerivesTheKilometresPerSexAndSeason)
+{
+    auto session = federation.session();
+    GrupoCWindow window(*session);
+    EXPECT_EQ(window.box(11)->text(), QStringLiteral("900"));
+    EXPECT_EQ(window.box(12)->text(), QStringLiteral("720"));
+    EXPECT_EQ(window.box(13)->text(), QStringLiteral("600"));
+    EXPECT_EQ(window.box(14)->text(), QStringLiteral("480"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label7"))->text(),
+              QStringLiteral("Total Km") + QString(8, QLatin1Char(' ')) + QStringLiteral("2006") +
+                  QString(12, QLatin1Char(' ')) + QStringLiteral("2007"));
+    EXPECT_EQ(window.box(1)->text(), QStringLiteral("2006"));
+    EXPECT_EQ(window.box(3)->text(), QStringLiteral("10")); // Socios
+    EXPECT_EQ(window.box(5)->text(), QStringLiteral("50")); // Palomas
+    EXPECT_EQ(window.box(6)->text(), QStringLiteral("20")); // %
+    EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(), QStringLiteral("Macho"));
+    EXPECT_TRUE(button(&window, 3)->isEnabled());
+    expectButtons(window, false);
+}
+
+TEST_F(GrupoCWindowTest, BlanksInTheRingBoxBuildNothing)
+{
+    auto session = federation.session();
+    ScoringRow kept;
+    kept.anilla = "05-1";
+    kept.codigo = "0501";
+    session->work().replace({kept}, {});
+    GrupoCWindow window(*session);
+    showActive(&window);
+    window.box(15)->setText(QStringLiteral("   "));
+    QSignalSpy finished(&window, &GrupoCWindow::buildFinished);
+    QTest::mouseClick(button(&window, 3), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(window.busy());
+    EXPECT_EQ(QApplication::focusWidget(), window.box(15));
+    EXPECT_EQ(window.box(15)->text(), QString()); // entering the box emptied it
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(session->work().scoringRows(), std::vector<ScoringRow>{kept});
+}
+
+TEST_F(GrupoCWindowTest, AQualifyingPigeonShowsItsRowAndHistory)
+{
+    auto session = federation.session();
+    GrupoCWindow window(*session);
+    showActive(&window);
+    judge(window, QStringLiteral("06-00100"));
+
+    EXPECT_EQ(window.box(15)->text(), QStringLiteral("06-100"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(window.ranking()->rows(), 1);
+    EXPECT_EQ(window.ranking()->row(0),
+              (std::vector<std::string>{"1", "06-100", "L1", "Ana Pérez", "2100", "6", "60.0000"}));
+    ASSERT_EQ(window.history()->rows(), 6);
+    EXPECT_EQ(window.history()->row(0),
+              (std::vector<std::string>{"0601", "Alcala", "02/04/06", "100", "20", "1", "350", "10.0000"}));
+    expectButtons(window, true);
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QTreeView*>(QStringLiteral("ListView2")));
+    EXPECT_FALSE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+}
+
+TEST_F(GrupoCWindowTest, APigeonThatDoesNotQualifyIsReported)
+{
+    auto session = federation.session();
+    GrupoCWindow window(*session);
+    showActive(&window);
+    judge(window, QStringLiteral("07-300")); // flew nothing in the first season
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("aviso"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("No Hay Ningun Registro "));
+    EXPECT_EQ(window.ranking()->rows(), 0);
+    expectButtons(window, false);
+}
+
+TEST_F(GrupoCWindowTest, ASecondBuildThatNoLongerQualifiesLeavesNoRowBehind)
+{
+    auto session = federation.session();
+    GrupoCWindow window(*session);
+    showActive(&window);
+    judge(window, QStringLiteral("06-100"));
+    ASSERT_EQ(window.ranking()->rows(), 1);
+
+    // Same ring, a requirement raised: the earlier row must not pass for this build's result.
+    window.box(11)->setText(QStringLiteral("5000"));
+    empezar(window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("No Hay Ningun Registro "));
+    EXPECT_EQ(window.ranking()->rows(), 0);
+    EXPECT_EQ(window.history()->rows(), 0);
+    expectButtons(window, false);
+    EXPECT_TRUE(session->work().totalsRows().empty());
+}
+
+TEST_F(GrupoCWindowTest, OtroEmptiesTheRingAndTheListsAndLeavesTheWorkTables)
+{
+    auto session = federation.session();
+    GrupoCWindow window(*session);
+    showActive(&window);
+    judge(window, QStringLiteral("06-100"));
+    const std::vector<ScoringRow> scoring = session->work().scoringRows();
+    ASSERT_FALSE(scoring.empty());
+
+    QTest::mouseClick(button(&window, 6), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), window.box(15));
+    EXPECT_EQ(window.box(15)->text(), QString());
+    EXPECT_EQ(window.ranking()->rows(), 0);
+    EXPECT_EQ(window.history()->rows(), 0);
+    expectButtons(window, false);
+    EXPECT_EQ(session->work().scoringRows(), scoring);
+    EXPECT_EQ(window.box(11)->text(), QStringLiteral("900"));
+}
+
+TEST_F(GrupoCWindowTest, DocumentoWritesTheCertificateFileIntoThePresetFolder)
+{
+    const std::filesystem::path driveC = federation.dataDir() / "unidad-c";
+    std::filesystem::create_directories(driveC);
+    auto session = federation.session();
+    ExtraSettings extra = session->settings().loadExtra();
+    extra.unidades['C'] = driveC.string();
+    session->settings().saveExtra(extra);
+
+    GrupoCWindow window(*session);
+    showActive(&window);
+    judge(window, QStringLiteral("06-100"));
+    QTest::mouseClick(button(&window, 4), Qt::LeftButton);
+    auto* frame4 = window.findChild<QGroupBox*>(QStringLiteral("Frame4"));
+    EXPECT_TRUE(frame4->isVisible());
+    EXPECT_EQ(window.box(16)->text(), QStringLiteral("C:\\Archivos de Programa\\"));
+    EXPECT_EQ(QApplication::focusWidget(), window.box(16));
+
+    QTest::mouseClick(button(&window, 7), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("EL Archivo sport C .txt ha sido Grabado"));
+    EXPECT_FALSE(frame4->isVisible());
+    const std::string file = readFile(driveC / "Archivos de Programa" / "sport C .txt");
+    EXPECT_NE(file.find("06-100"), std::string::npos);
+    EXPECT_NE(file.find("HISTORIAL PUNTUABLE"), std::string::npos);
+    // The history's selection ends on its last row.
+    EXPECT_EQ(ui::selectedRow(window.findChild<QTreeView*>(QStringLiteral("ListView2"))), 5);
+}
+
+TEST_F(GrupoCWindowTest, ClasificacionesOpensTheRaceOfTheHistory)
+{
+    auto session = federation.session();
+    GrupoCWindow window(*session);
+    showActive(&window);
+    judge(window, QStringLiteral("06-100"));
+    ui::selectRow(window.findChild<QTreeView*>(QStringLiteral("ListView2")), 4);
+    dialogs.answers.push_back(true);
+    QString shownCode;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<ui::ClassificationWindow*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        shownCode = shown->box(6)->text();
+        shown->reject();
+    });
+    QTest::mouseClick(button(&window, 5), Qt::LeftButton);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("La Clasificacion  0702 esta lista ,?Desea Verla?"));
+    EXPECT_EQ(shownCode, QStringLiteral("0702"));
+}
+
+} // namespace
+} // namespace pendolia::test

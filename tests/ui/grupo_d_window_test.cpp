@@ -1,0 +1,322 @@
+// The Grupo D window driven like an operator would, on the two-season fixture federation.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "ui/classification_window.hpp"
+#include "ui/grupo_d_window.hpp"
+#include "ui/text_table.hpp"
+#include "ui/ui_fixture.hpp"
+
+namespace pendolia::test {
+namespace {
+
+using ui::GrupoDWindow;
+
+QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromUtf8(name)); }
+QRadioButton* option(QWidget* w, int n) { return w->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(n)); }
+
+// Presses "Empezar" and waits until the ranking is on screen (or the build has failed).
+void empezar(GrupoDWindow& window)
+{
+    QSignalSpy finished(&window, &GrupoDWindow::buildFinished);
+    QTest::mouseClick(button(&window, "Command3"), Qt::LeftButton);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+    EXPECT_FALSE(window.busy());
+}
+
+std::vector<std::string> column(const ui::TextTableModel* model, int c)
+{
+    std::vector<std::string> out;
+    for (int r = 0; r < model->rows(); ++r)
+        out.push_back(model->cell(r, c));
+    return out;
+}
+
+class GrupoDWindowTest : public ::testing::Test {
+protected:
+    Federation federation;
+    Dialogs dialogs;
+};
+
+TEST_F(GrupoDWindowTest, EachCategoryShowsItsConditionsAndTheTierBoxesOnlyForD)
+{
+    Conditions c = federation.conditions();
+    c.km1 = 501;
+    c.km2 = 502;
+    c.km3 = 503;
+    c.km6 = 506;
+    c.km4 = 504;
+    c.dist632 = 899;
+    federation.writeConditions(c);
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+
+    EXPECT_TRUE(option(&window, 1)->isChecked());
+    const struct {
+        int option;
+        const char* caption;
+        const char* km;
+        bool tiers;
+    } cases[] = {
+        {4, "Condiciones para el Grupo D4 SPORT Internacional", "506", true},
+        {1, "Condiciones para el Grupo D1 SPORT Internacional", "501", false},
+        {2, "Condiciones para el Grupo D2 SPORT Internacional", "502", false},
+        {3, "Condiciones para el Grupo D3 SPORT Internacional", "503", false},
+        {5, "Condiciones para el Grupo D5 SPORT Internacional", "504", false}, // the fields numbered 4
+    };
+    for (const auto& k : cases) {
+        QTest::mouseClick(option(&window, k.option), Qt::LeftButton);
+        EXPECT_EQ(window.findChild<QGroupBox*>(QStringLiteral("Frame1"))->title(), QString::fromUtf8(k.caption));
+        EXPECT_EQ(window.box(3)->text(), QString::fromUtf8(k.km)) << "Option" << k.option;
+        EXPECT_EQ(window.box(1)->text(), QStringLiteral("2006"));
+        EXPECT_EQ(window.box(2)->text(), QStringLiteral("2007"));
+        for (int n : {11, 12, 13, 14, 16, 17})
+            EXPECT_EQ(window.box(n)->isVisibleTo(&window), k.tiers) << "Option" << k.option << " Text" << n;
+    }
+    QTest::mouseClick(option(&window, 4), Qt::LeftButton);
+    EXPECT_EQ(window.box(17)->text(), QStringLiteral("899"));
+    EXPECT_EQ(window.box(14)->text(), QStringLiteral("70"));
+}
+
+TEST_F(GrupoDWindowTest, TheRingBoxNormalisesTheRingWhenLeft)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"07-00123", "07-123"}, {"07/123", "07-123"}, {"07123", "07-123"},
+                 {"07-123", "07-123"},   {"", ""},             {"   ", "   "}};
+    for (const auto& k : cases) {
+        window.box(15)->setText(QString::fromUtf8(k.typed));
+        focusControl(window.box(15));
+        focusControl(window.box(1));
+        EXPECT_EQ(window.box(15)->text(), QString::fromUtf8(k.shown)) << k.typed;
+    }
+}
+
+TEST_F(GrupoDWindowTest, EmpezarNeedsASecondSeason)
+{
+    Conditions c = federation.conditions();
+    c.ano2.reset();
+    federation.writeConditions(c);
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    QPushButton* empezarButton = button(&window, "Command3");
+    EXPECT_FALSE(empezarButton->isEnabled());
+
+    focusControl(window.box(2));
+    QTest::keyClicks(window.box(2), QStringLiteral("2007"));
+    focusControl(window.box(3));
+    EXPECT_TRUE(empezarButton->isEnabled());
+
+    focusControl(window.box(2));
+    window.box(2)->clear();
+    focusControl(window.box(3));
+    EXPECT_FALSE(empezarButton->isEnabled());
+}
+
+TEST_F(GrupoDWindowTest, EnterMovesToTheNextBoxAndInsertsNothing)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    focusControl(window.box(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), window.box(2));
+    EXPECT_EQ(window.box(1)->text(), QStringLiteral("2006"));
+    focusControl(window.box(10));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), window.box(15)); // the tier boxes are hidden in A
+}
+
+TEST_F(GrupoDWindowTest, EmpezarShowsTheRankingAndEverySelectionShowsItsHistory)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    empezar(window);
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    const ui::TextTableModel* ranking = window.ranking();
+    ASSERT_EQ(ranking->rows(), 3);
+    // Category A: more races first, then the higher coefficient sum.
+    EXPECT_EQ(column(ranking, 0), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(column(ranking, 1), (std::vector<std::string>{"06-100", "06-200", "07-300"}));
+    EXPECT_EQ(ranking->row(0), (std::vector<std::string>{"1", "06-100", "L1", "Ana Pérez", "01", "2100", "6",
+                                                         "600.0000"}));
+    EXPECT_FALSE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+    EXPECT_FALSE(window.findChild<QProgressBar*>(QStringLiteral("raya"))->isVisible());
+    for (const char* name : {"Command2", "Command4", "Command7"})
+        EXPECT_TRUE(button(&window, name)->isEnabled()) << name;
+
+    // The first pigeon is selected and its history shows, in date order.
+    auto* listView1 = window.findChild<QTreeView*>(QStringLiteral("ListView1"));
+    EXPECT_EQ(ui::selectedRow(listView1), 0);
+    EXPECT_EQ(column(window.history(), 0), (std::vector<std::string>{"0601", "0602", "0603", "0701", "0702", "0703"}));
+    EXPECT_EQ(window.history()->row(0),
+              (std::vector<std::string>{"0601", "Alcala", "02/04/06", "100", "20", "1", "350", "100.0000", ""}));
+
+    // Moving the selection with the keyboard refreshes the history.
+    listView1->setFocus();
+    QTest::keyClick(listView1, Qt::Key_Down);
+    QTest::keyClick(listView1, Qt::Key_Down);
+    EXPECT_EQ(ui::selectedRow(listView1), 2);
+    EXPECT_EQ(column(window.history(), 0), (std::vector<std::string>{"0701", "0702", "0703"}));
+    EXPECT_EQ(column(window.history(), 5), (std::vector<std::string>{"10", "10", "10"}));
+}
+
+TEST_F(GrupoDWindowTest, NothingQualifyingClearsTheListsAndSaysSo)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    empezar(window);
+    ASSERT_EQ(window.ranking()->rows(), 3);
+
+    window.box(3)->setText(QStringLiteral("99999")); // no pigeon flies that far
+    empezar(window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("aviso"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("No Hay Ningun Registro "));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MessageIcon::Information);
+    EXPECT_EQ(window.ranking()->rows(), 0);
+    EXPECT_EQ(window.history()->rows(), 0);
+    for (const char* name : {"Command2", "Command4", "Command7"})
+        EXPECT_FALSE(button(&window, name)->isEnabled()) << name;
+    EXPECT_TRUE(button(&window, "Command3")->isEnabled());
+    EXPECT_FALSE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+}
+
+TEST_F(GrupoDWindowTest, AMissingRaceDatabaseIsReportedAndTheWindowGoesOn)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    empezar(window);
+    ASSERT_EQ(window.ranking()->rows(), 3);
+
+    std::filesystem::rename(federation.racesDir() / "pal07.mdb", federation.racesDir() / "otro.mdb");
+    empezar(window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("pal07.mdb"))) << dialogs.messages[0].text.toStdString();
+    // The earlier ranking and its work tables are still there and usable.
+    EXPECT_EQ(window.ranking()->rows(), 3);
+    EXPECT_EQ(session->work().totalsRows().size(), 3u);
+    EXPECT_TRUE(button(&window, "Command3")->isEnabled());
+    EXPECT_TRUE(button(&window, "Command2")->isEnabled());
+    EXPECT_FALSE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+}
+
+TEST_F(GrupoDWindowTest, DocumentoWritesTheTextListToTheFolderTyped)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    empezar(window);
+    auto* frame5 = window.findChild<QGroupBox*>(QStringLiteral("Frame5"));
+    EXPECT_FALSE(frame5->isVisible());
+
+    QTest::mouseClick(button(&window, "Command4"), Qt::LeftButton);
+    EXPECT_TRUE(frame5->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), window.box(8));
+
+    // A folder whose parent is missing cannot be created: the frame stays for another try.
+    const std::filesystem::path bad = federation.dataDir() / "no" / "existe";
+    window.box(8)->setText(QString::fromStdString(bad.string() + "/"));
+    QTest::mouseClick(button(&window, "Command5"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
+    EXPECT_TRUE(frame5->isVisible());
+
+    const std::filesystem::path folder = federation.dataDir() / "listas";
+    window.box(8)->setText(QString::fromStdString(folder.string() + "/"));
+    QTest::mouseClick(button(&window, "Command5"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("Aviso"));
+    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("EL Archivo sport DCategoria A.txt ha sido Grabado"));
+    EXPECT_FALSE(frame5->isVisible());
+    const std::string file = readFile(folder / "sport DCategoria A.txt");
+    EXPECT_NE(file.find("06-100"), std::string::npos);
+    EXPECT_NE(file.find("07-300"), std::string::npos);
+
+    QTest::mouseClick(button(&window, "Command4"), Qt::LeftButton);
+    QTest::mouseClick(button(&window, "Command6"), Qt::LeftButton);
+    EXPECT_FALSE(frame5->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QTreeView*>(QStringLiteral("ListView1")));
+}
+
+TEST_F(GrupoDWindowTest, ImprimirWithoutAPrinterOffersAPdfFile)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    empezar(window);
+
+    // Cancelling the file prompt writes nothing.
+    QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.savePrompts, 1);
+    ASSERT_EQ(dialogs.messages.size(), 1u); // "no printer" notice only
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("impresora")));
+
+    const std::filesystem::path pdf = federation.dataDir() / "certificado.pdf";
+    dialogs.saveAnswer = QString::fromStdString(pdf.string());
+    QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.savePrompts, 2);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("EL Archivo certificado.pdf ha sido Grabado"));
+}
+
+TEST_F(GrupoDWindowTest, ClasificacionesAsksAndOpensTheRaceOfTheSelectedHistoryRow)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    empezar(window);
+
+    // "No": only the selected race code changes.
+    auto* listView2 = window.findChild<QTreeView*>(QStringLiteral("ListView2"));
+    ui::selectRow(listView2, 1);
+    QTest::mouseClick(button(&window, "Command7"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].title, QStringLiteral("Atención"));
+    EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("La Clasificacion  0602 esta lista ,?Desea Verla?"));
+    EXPECT_EQ(session->selectedRaceCode, "0602");
+
+    // "Yes": the classification of that race opens modally; a race of the first season is
+    // found although the second season's database is the current one.
+    dialogs.answers.push_back(true);
+    ui::selectRow(listView2, 0);
+    QString shownRace;
+    int shownRows = -1;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<ui::ClassificationWindow*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        shownRace = shown->findChild<QLabel*>(QStringLiteral("Label2"))->text();
+        shownRows = shown->list()->rows();
+        shown->reject();
+    });
+    QTest::mouseClick(button(&window, "Command7"), Qt::LeftButton);
+    EXPECT_EQ(session->selectedRaceCode, "0601");
+    EXPECT_EQ(shownRace, QStringLiteral("ALCALA"));
+    EXPECT_EQ(shownRows, 4); // every clocked pigeon of the race, within the prize quota
+    EXPECT_EQ(window.ranking()->rows(), 3);
+    EXPECT_EQ(window.history()->rows(), 6);
+}
+
+} // namespace
+} // namespace pendolia::test

@@ -1,0 +1,82 @@
+#pragma once
+// What the window tests share: one QApplication on the offscreen platform, message boxes and
+// file prompts answered by the test, and a small federation of two seasons in real .mdb files.
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "app/core/session.hpp"
+#include "config/conditions.hpp"
+#include "support/test_support.hpp"
+#include "ui/dialogs.hpp"
+
+class QWidget;
+
+namespace pendolia::test {
+
+struct Shown {
+    QString title;
+    QString text;
+    ui::MessageIcon icon;
+};
+
+// Records every message box and answers the questions instead of a person.
+class Dialogs {
+public:
+    Dialogs();
+    ~Dialogs();
+    std::vector<Shown> messages;
+    std::vector<Shown> questions;
+    std::deque<bool> answers;          // Yes/No answers, in order (No when empty)
+    std::optional<QString> saveAnswer; // the file a save prompt returns (cancel when unset)
+    int savePrompts = 0;
+};
+
+// Shows a window and makes it the active one, so focus moves between its controls as they would
+// for a person.
+void showActive(QWidget* window);
+// Moves the focus to `control` as a click or a Tab would (focus handlers run).
+void focusControl(QWidget* control);
+// Types `text` into the focused control, as keystrokes.
+void typeText(QWidget* control, const QString& text);
+
+// One race of the fixture federation: 100 pigeons basketed, 20 members, three prize-list pigeons
+// placed 1, 5 and 10 (the third only when `withThird`), at 350 km.
+struct FixtureRace {
+    std::string code;
+    std::string isoDate;
+    std::string name;
+    double pigeons = 100;
+    bool withRows = true;
+};
+
+// Two seasons (2006, 2007) in <dir>/races/pal06.mdb and pal07.mdb, and a settings database whose
+// conditions rank the pigeons 06-100, 06-200 (both seasons) and 07-300 (2007 only) in category A,
+// and qualify 06-100 (male) for Grupo C.
+class Federation {
+public:
+    Federation();
+    std::unique_ptr<Session> session();
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    std::filesystem::path racesDir() const { return dir_.path() / "races"; }
+    Conditions conditions() const;
+    void writeConditions(const Conditions& c);
+    // The race folder as `ruta` holds it (with its trailing separator).
+    std::string ruta() const;
+
+private:
+    TempDir dir_;
+    std::filesystem::path dataDir_;
+};
+
+// The conditions of the fixture federation.
+Conditions fixtureConditions(const std::string& ruta);
+
+} // namespace pendolia::test
