@@ -1,0 +1,59 @@
+// write-list: the Grupo D ranking of the work tables as the text list the "Documento" button writes.
+#include <memory>
+#include <optional>
+
+#include "cli/cli.hpp"
+#include "cli/work_lists.hpp"
+#include "groupd/group_d.hpp"
+#include "groupd/text_list.hpp"
+
+namespace pendolia::cli {
+
+namespace {
+
+struct WriteListOptions {
+    std::string category;
+    std::string dest;
+    std::optional<std::string> season2;
+};
+
+void writeList(CliEnv& env, const WriteListOptions& o)
+{
+    const auto category = groupd::categoryFromText(o.category);
+    if (!category)
+        throw UsageError("--category expects A, B, C, D or E, not " + o.category);
+    Session& session = env.session();
+    const std::vector<RankingRow> ranking = groupDRanking(session, *category, o.season2);
+    if (ranking.empty())
+        throw CliError("nothing to write: the work tables hold no ranking (run grupo-d first)");
+
+    std::vector<groupd::TextListRow> rows;
+    rows.reserve(ranking.size());
+    for (const auto& r : ranking)
+        rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
+    const WrittenFile written =
+        groupd::writeTextList(session.resolver(), o.dest, groupd::categoryLetter(*category), rows);
+    if (env.global.json) {
+        env.printJson({{"file", written.file.string()}, {"message", written.message}});
+        return;
+    }
+    env.out << written.message << "\n";
+}
+
+const CommandRegistrar registrar(60, [](CLI::App& app, CliEnv& env) {
+    auto o = std::make_shared<WriteListOptions>();
+    auto* cmd = app.add_subcommand("write-list",
+                                   "Write the Grupo D ranking of the work tables as a text list (run grupo-d first)");
+    cmd->add_option("--category", o->category, "Category A, B, C, D or E, as the build")->required();
+    cmd->add_option("--dest", o->dest,
+                    "Destination as typed in the window: a folder (with its final \\) or a drive; empty means A:")
+        ->required();
+    cmd->add_option("--season2", o->season2,
+                    "Second season of the build, when grupo-d was given one (owners are looked up in its database; "
+                    "default: año2)");
+    cmd->callback([&env, o] { writeList(env, *o); });
+});
+
+} // namespace
+
+} // namespace pendolia::cli
