@@ -1,0 +1,140 @@
+// grupo-d: the "Empezar" chain of the Grupo D window with the stored conditions of a category;
+// grupo-d-history: one pigeon's history rows from the work tables.
+#include <memory>
+#include <optional>
+
+#include "cli/cli.hpp"
+#include "common/number_text.hpp"
+#include "common/patterns.hpp"
+#include "common/ring.hpp"
+#include "groupd/group_d.hpp"
+
+namespace pendolia::cli {
+
+namespace {
+
+using groupd::Category;
+
+const std::vector<std::string> kRankingKeys = {"Orden", "Anilla", "Licencia", "Socio", "Club", "Km", "Conc", "Coef"};
+const std::vector<std::string> kHistoryHeadings = {"codigo", "Concurso", "Fecha", "Palomas", "Socios",
+                                                   "Puesto", "Dist",     "Coef",  "Q"};
+
+std::vector<std::string> rankingCells(const RankingRow& r)
+{
+    return {r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef};
+}
+
+std::vector<std::string> historyCells(const HistoryRow& h)
+{
+    return {h.codigo, h.concurso, h.fecha, h.palomas, h.socios, h.puesto, h.dist, h.coef, h.q};
+}
+
+nlohmann::json rowsJson(const std::vector<std::string>& keys, const std::vector<std::vector<std::string>>& rows)
+{
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& cells : rows) {
+        nlohmann::json row = nlohmann::json::object();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            row[keys[i]] = cells[i];
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+Category parseCategory(const std::string& text)
+{
+    auto c = groupd::categoryFromText(text);
+    if (!c)
+        throw UsageError("--category expects A, B, C, D or E, not " + text);
+    return *c;
+}
+
+struct GrupoDOptions {
+    std::string category;
+    std::optional<std::string> season1, season2, ring;
+};
+
+void runGrupoD(CliEnv& env, const GrupoDOptions& o)
+{
+    const Category category = parseCategory(o.category);
+    // Other programs read --json numbers with a decimal point whatever the locale.
+    if (env.global.json)
+        setDecimalSign('.');
+    Session& session = env.session();
+    const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
+    groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions, category);
+    if (o.season1)
+        boxes.text1 = *o.season1;
+    if (o.season2)
+        boxes.text2 = *o.season2;
+    if (boxes.text2.empty())
+        throw UsageError("no second season: give --season2 or set año2 with config set");
+    const std::string ring = o.ring ? normaliseRingBox(*o.ring) : std::string();
+    const groupd::GroupDInputs in = groupd::groupDInputs(boxes, category, ring);
+
+    const groupd::GroupDOutcome out = groupd::runGroupD(session, in);
+
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(out.ranking.size());
+    for (const auto& r : out.ranking)
+        rows.push_back(rankingCells(r));
+    if (env.global.json) {
+        env.printJson({{"ranking", rowsJson(kRankingKeys, rows)},
+                       {"message", out.message.empty() ? nlohmann::json(nullptr) : nlohmann::json(out.message)}});
+        return;
+    }
+    env.out << boxes.frameCaption << "\n";
+    if (!rows.empty())
+        env.out << textTable(kRankingKeys, rows);
+    if (!out.message.empty())
+        env.out << trimBlanks(out.message) << "\n";
+}
+
+void runHistory(CliEnv& env, const std::string& categoryText, const std::string& ringText)
+{
+    const Category category = parseCategory(categoryText);
+    const std::string ring = trimBlanks(normaliseRingBox(ringText));
+    if (ring.empty())
+        throw UsageError("--ring needs a ring number");
+    if (env.global.json)
+        setDecimalSign('.');
+    Session& session = env.session();
+    const auto history = groupd::pigeonHistory(session.work().scoringRowsOf(ring), category, ring);
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& h : history)
+        rows.push_back(historyCells(h));
+    if (env.global.json) {
+        env.printJson({{"history", rowsJson(kHistoryHeadings, rows)}});
+        return;
+    }
+    if (rows.empty())
+        env.out << "Sin resultados de " << ring << " en la tabla de puntuacion\n";
+    else
+        env.out << textTable(kHistoryHeadings, rows);
+}
+
+const CommandRegistrar grupoD(20, [](CLI::App& app, CliEnv& env) {
+    auto o = std::make_shared<GrupoDOptions>();
+    auto* cmd = app.add_subcommand(
+        "grupo-d", "Grupo D \"Empezar\": builds the work tables with the stored conditions of a category and "
+                   "prints the ranking");
+    cmd->add_option("--category", o->category, "Category A, B, C, D or E")->required();
+    cmd->add_option("--season1", o->season1, "First season (default: año1)");
+    cmd->add_option("--season2", o->season2, "Second season (default: año2)");
+    cmd->add_option("--ring", o->ring, "Only this pigeon (normalised as the ring box does)");
+    cmd->callback([&env, o] { runGrupoD(env, *o); });
+});
+
+const CommandRegistrar grupoDHistory(21, [](CLI::App& app, CliEnv& env) {
+    auto category = std::make_shared<std::string>();
+    auto ring = std::make_shared<std::string>();
+    auto* cmd = app.add_subcommand("grupo-d-history",
+                                   "History rows of one pigeon from the work tables (run grupo-d first)");
+    cmd->add_option("--category", *category, "Category A, B, C, D or E (orders a day's results)")->required();
+    cmd->add_option("--ring", *ring, "Ring number")->required();
+    cmd->callback([&env, category, ring] { runHistory(env, *category, *ring); });
+});
+
+} // namespace
+
+} // namespace pendolia::cli
