@@ -1,6 +1,8 @@
 #include "explain/explanation.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -362,9 +364,17 @@ std::vector<std::vector<std::string>> tableRows(const Explanation& e)
 
 namespace {
 
+// Whole numbers as JSON integers (700, not 700.0); others as they are.
+nlohmann::ordered_json number(double v)
+{
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
+        return static_cast<std::int64_t>(v);
+    return v;
+}
+
 nlohmann::ordered_json numberOrNull(const std::optional<double>& v)
 {
-    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+    return v ? number(*v) : nlohmann::ordered_json(nullptr);
 }
 
 } // namespace
@@ -409,10 +419,10 @@ nlohmann::ordered_json toJson(const Explanation& e)
     v["licencia"] = pv ? J(pv->licencia) : J(nullptr);
     v["socio"] = pv && !e.owner.empty() ? J(e.owner) : J(nullptr);
     v["concursos"] = pv ? J(pv->races) : J(0);
-    v["km"] = pv ? J(pv->km) : J(0);
-    v["coef"] = pv ? J(pv->coef) : J(0);
+    v["km"] = pv ? number(pv->km) : J(0);
+    v["coef"] = pv ? number(pv->coef) : J(0);
     if (e.groupD) {
-        v["km_minimo"] = pv ? J(pv->minKm) : J(nullptr);
+        v["km_minimo"] = pv ? number(pv->minKm) : J(nullptr);
     } else {
         v["km_primera"] = pv ? numberOrNull(pv->kmFirstSeason) : J(nullptr);
         v["km_otras"] = pv ? numberOrNull(pv->kmOtherSeasons) : J(nullptr);
