@@ -10,6 +10,7 @@
 
 #include "app/core/session.hpp"
 #include "app/main_window.hpp"
+#include "app/screen_tour.hpp"
 #include "ui/dialogs.hpp"
 
 int main(int argc, char** argv)
@@ -24,6 +25,10 @@ int main(int argc, char** argv)
                                QStringLiteral("Carpeta de datos (Pendolia.db, grupod.db)."),
                                QStringLiteral("DIR"));
     parser.addOption(dataDir);
+    QCommandLineOption screens(QStringLiteral("capturas"),
+                               QStringLiteral("Guarda una imagen de cada ventana en DIR y termina (depuración)."),
+                               QStringLiteral("DIR"));
+    parser.addOption(screens);
     parser.process(app);
 
     std::optional<std::filesystem::path> option;
@@ -39,6 +44,9 @@ int main(int argc, char** argv)
                                   QString::fromUtf8(e.what()));
         return 1;
     }
+
+    if (parser.isSet(screens))
+        return pendolia::app::runScreenTour(*session, parser.value(screens));
 
     pendolia::app::MainWindow window(*session);
     window.show();

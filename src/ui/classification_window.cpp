@@ -1,5 +1,6 @@
 #include "ui/classification_window.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include <QApplication>
@@ -38,8 +39,9 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
     setObjectName(QStringLiteral("Clasifg"));
     setWindowTitle(QStringLiteral("Clasificación General"));
     setModal(true);
-    // The positions below are those of a form drawn in an 8 point sans serif.
-    QFont small = font();
+    // The positions below are those of a form drawn in an 8 point sans serif of Arial's widths
+    // (Liberation Sans where Arial itself is missing).
+    QFont small(QStringLiteral("Arial"));
     small.setPointSizeF(8);
     setFont(small);
     move(px(100), px(100));
@@ -85,8 +87,9 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
         {"Label19", "Socios Participantes :", 120, 13, 1800, 3360, 735},
     };
     for (const Pair& p : pairs) {
-        label(p.labelName, QString::fromUtf8(p.caption), p.labelLeft, p.top, p.boxLeft - p.labelLeft - 60,
-              Qt::AlignRight);
+        // Right-aligned up to its box; room to the left in case the font is wider than designed.
+        const int left = std::max(0, p.labelLeft - 600);
+        label(p.labelName, QString::fromUtf8(p.caption), left, p.top, p.boxLeft - left - 60, Qt::AlignRight);
         textBox(p.box, p.boxLeft, p.top, p.width);
     }
     label("Label13", QString(), 3000, 3000, 480, Qt::AlignRight);
@@ -131,6 +134,7 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
     frame1_ = new QGroupBox(QStringLiteral("¿Deseas Guardar en : ?"), this);
     frame1_->setObjectName(QStringLiteral("Frame1"));
     frame1_->setGeometry(px(3240), px(4440), px(3975), px(1800));
+    frame1_->setAutoFillBackground(true); // it lies over the list
     auto* label17 = new QLabel(QStringLiteral("Ruta"), frame1_);
     label17->setObjectName(QStringLiteral("Label17"));
     label17->setGeometry(px(240), px(480), px(800), kRowHeight);
@@ -232,6 +236,7 @@ void ClassificationWindow::load()
     model_->setRows(std::move(rows));
 
     frame1_->setVisible(false);
+    listView1_->setFocus(Qt::OtherFocusReason);
     QApplication::restoreOverrideCursor();
     if (form.message)
         showMessage(this, QStringLiteral("Aviso"), qtext(*form.message));

@@ -288,6 +288,7 @@ void ConfigWindow::buildConditionsPage(QWidget* page)
     label2_->setObjectName(QStringLiteral("Label2"));
     c->addWidget(label2_, 3, 2, 1, 3);
     auto* targets = new QGridLayout;
+    targets->setHorizontalSpacing(8);
     auto* label10 = new QLabel(QStringLiteral("Machos"), frame1_);
     label10->setObjectName(QStringLiteral("Label10"));
     auto* label11 = new QLabel(QStringLiteral("Hembras"), frame1_);

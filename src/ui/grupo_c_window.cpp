@@ -49,7 +49,7 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent) : QDialog(parent),
     setObjectName(QStringLiteral("GrupoC1"));
     setWindowTitle(QStringLiteral("Grupo C"));
     setModal(true);
-    resize(900, 680);
+    resize(1000, 680);
 
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

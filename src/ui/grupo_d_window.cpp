@@ -86,9 +86,13 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent) : QDialog(parent),
     auto* label1 = new QLabel(QStringLiteral("Años elegidos"), frame1_);
     label1->setObjectName(QStringLiteral("Label1"));
     const int w = 64;
-    grid->addWidget(label1, 0, 0, 1, 2);
-    grid->addWidget(makeBox(1, w), 0, 2);
-    grid->addWidget(makeBox(2, w), 0, 3);
+    auto* years = new QHBoxLayout;
+    years->addWidget(label1);
+    years->addSpacing(12);
+    years->addWidget(makeBox(1, w));
+    years->addWidget(makeBox(2, w));
+    years->addStretch(1);
+    grid->addLayout(years, 0, 0, 1, 7);
     auto* label2 = new QLabel(QStringLiteral("Distancia"), frame1_);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setAlignment(Qt::AlignCenter);

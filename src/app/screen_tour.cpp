@@ -1,0 +1,151 @@
+#include "app/screen_tour.hpp"
+
+#include <cstdio>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+
+#include "app/core/session.hpp"
+#include "app/main_window.hpp"
+#include "ui/classification_window.hpp"
+#include "ui/config_window.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/grupo_c_window.hpp"
+#include "ui/grupo_d_window.hpp"
+#include "ui/text_table.hpp"
+
+namespace pendolia::app {
+
+namespace {
+
+class Tour {
+public:
+    explicit Tour(QString folder) : folder_(std::move(folder)) {}
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QEventLoop loop;
+            QTimer::singleShot(60, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+
+    void shoot(QWidget* w, const QString& name, bool settleFirst = true)
+    {
+        if (settleFirst)
+            settle();
+        else if (w->layout())
+            w->layout()->activate();
+        const QString file = QDir(folder_).filePath(name + QStringLiteral(".png"));
+        if (!w->grab().save(file)) {
+            std::fprintf(stderr, "no se pudo guardar %s\n", qPrintable(file));
+            ok_ = false;
+        } else {
+            std::fprintf(stderr, "%s\n", qPrintable(file));
+        }
+    }
+
+    template <class Window>
+    void waitBuild(Window& w)
+    {
+        if (!w.busy())
+            return;
+        QEventLoop loop;
+        QObject::connect(&w, &Window::buildFinished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    bool ok() const { return ok_; }
+
+private:
+    QString folder_;
+    bool ok_ = true;
+};
+
+QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromUtf8(name)); }
+
+} // namespace
+
+int runScreenTour(Session& session, const QString& folder)
+{
+    QDir().mkpath(folder);
+    ui::DialogHooks hooks;
+    hooks.message = [](const QString& title, const QString& text, ui::MessageIcon) {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+    };
+    hooks.yesNo = [](const QString& title, const QString& text) {
+        std::fprintf(stderr, "[%s] %s -> No\n", qPrintable(title), qPrintable(text));
+        return false;
+    };
+    ui::setDialogHooks(hooks);
+    Tour tour(folder);
+
+    MainWindow main(session);
+    main.show();
+    tour.shoot(&main, QStringLiteral("1-panta"));
+
+    {
+        ui::ConfigWindow w(session, &main);
+        w.show();
+        tour.shoot(&w, QStringLiteral("2-tconfig"));
+        w.findChild<QTabWidget*>(QStringLiteral("paginas"))->setCurrentIndex(1);
+        tour.shoot(&w, QStringLiteral("3-tconfig-ajustes"));
+    }
+
+    std::string ring;
+    {
+        ui::GrupoDWindow w(session, &main);
+        w.show();
+        w.findChild<QRadioButton*>(QStringLiteral("Option4"))->click();
+        tour.shoot(&w, QStringLiteral("4-grupod-categoria-d"));
+        w.findChild<QRadioButton*>(QStringLiteral("Option1"))->click();
+        button(&w, "Command3")->click();
+        tour.shoot(&w, QStringLiteral("5-grupod-elaborando"), false); // before the build ends
+        tour.waitBuild(w);
+        auto* list = w.findChild<QTreeView*>(QStringLiteral("ListView1"));
+        if (w.ranking()->rows() > 2)
+            ui::selectRow(list, 2);
+        tour.shoot(&w, QStringLiteral("6-grupod-ranking"));
+        button(&w, "Command4")->click();
+        tour.shoot(&w, QStringLiteral("7-grupod-documento"));
+        if (w.ranking()->rows() > 0)
+            ring = w.ranking()->cell(0, 1);
+        if (w.history()->rows() > 0) {
+            session.selectedRaceCode = w.history()->cell(0, 0);
+            ui::ClassificationWindow c(session, &w);
+            c.show();
+            tour.shoot(&c, QStringLiteral("8-clasifg"));
+            button(&c, "Command4")->click();
+            tour.shoot(&c, QStringLiteral("9-clasifg-documento"));
+        }
+    }
+
+    {
+        ui::GrupoCWindow w(session, &main);
+        w.show();
+        tour.shoot(&w, QStringLiteral("10-grupoc"));
+        w.box(15)->setText(QString::fromStdString(ring));
+        button(&w, "Command3")->click();
+        tour.waitBuild(w);
+        tour.shoot(&w, QStringLiteral("11-grupoc-empezar"));
+        button(&w, "Command4")->click();
+        tour.shoot(&w, QStringLiteral("12-grupoc-documento"));
+    }
+    ui::setDialogHooks({});
+    return tour.ok() ? 0 : 1;
+}
+
+} // namespace pendolia::app
