@@ -52,37 +52,54 @@ std::string jsonKind(const nlohmann::json& v)
     }
 }
 
-JetValue cellFromJson(const JetColumn& column, const nlohmann::json& v, const std::string& where)
+// Field names are not case-sensitive ("Pais" and "pais" name the same field).
+bool sameName(const std::string& lowerName, const std::string& key)
+{
+    if (lowerName.size() != key.size())
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        char c = key[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerName[i])
+            return false;
+    }
+    return true;
+}
+
+// `where` is made only when the value is refused.
+template <typename Where>
+JetValue cellFromJson(const JetColumn& column, const nlohmann::json& v, const Where& where)
 {
     if (v.is_null())
         return JetValue{};
     switch (column.type) {
     case JetType::Text:
         if (!v.is_string())
-            throw RaceJsonError(where + "expected a text, found " + jsonKind(v));
+            throw RaceJsonError(where() + "expected a text, found " + jsonKind(v));
         return v.get<std::string>();
     case JetType::LongInteger:
     case JetType::Integer: {
         if (!v.is_number())
-            throw RaceJsonError(where + "expected a whole number, found " + jsonKind(v));
+            throw RaceJsonError(where() + "expected a whole number, found " + jsonKind(v));
         const double d = v.get<double>();
         const double lo = column.type == JetType::LongInteger ? -2147483648.0 : -32768.0;
         const double hi = column.type == JetType::LongInteger ? 2147483647.0 : 32767.0;
         if (std::trunc(d) != d || d < lo || d > hi)
-            throw RaceJsonError(where + "expected a whole number from " + std::to_string(static_cast<long long>(lo)) +
+            throw RaceJsonError(where() + "expected a whole number from " + std::to_string(static_cast<long long>(lo)) +
                                 " to " + std::to_string(static_cast<long long>(hi)) + ", found " + v.dump());
         return d;
     }
     case JetType::Double:
         if (!v.is_number())
-            throw RaceJsonError(where + "expected a number, found " + jsonKind(v));
+            throw RaceJsonError(where() + "expected a number, found " + jsonKind(v));
         return v.get<double>();
     case JetType::DateTime: {
         if (!v.is_string())
-            throw RaceJsonError(where + "expected a date \"YYYY-MM-DD\" or \"YYYY-MM-DD HH:MM:SS\", found " + jsonKind(v));
+            throw RaceJsonError(where() + "expected a date \"YYYY-MM-DD\" or \"YYYY-MM-DD HH:MM:SS\", found " + jsonKind(v));
         auto d = DateTime::parseIso(v.get<std::string>());
         if (!d)
-            throw RaceJsonError(where + "expected a date \"YYYY-MM-DD\" or \"YYYY-MM-DD HH:MM:SS\", found " + v.dump());
+            throw RaceJsonError(where() + "expected a date \"YYYY-MM-DD\" or \"YYYY-MM-DD HH:MM:SS\", found " + v.dump());
         return *d;
     }
     }
@@ -149,23 +166,27 @@ std::vector<JetTable> raceTablesFromJson(const nlohmann::json& description)
         std::size_t number = 0;
         for (const auto& row : rows) {
             ++number;
-            const std::string rowText = layout.name + ", row " + std::to_string(number);
+            // Only an error needs the text naming the row.
+            auto rowText = [&] { return layout.name + ", row " + std::to_string(number); };
             if (!row.is_object())
-                throw RaceJsonError(rowText + ": a row must be a JSON object, found " + jsonKind(row));
+                throw RaceJsonError(rowText() + ": a row must be a JSON object, found " + jsonKind(row));
             std::vector<JetValue> cells(layout.columns.size());
             std::vector<bool> seen(layout.columns.size(), false);
-            for (const auto& [key, value] : row.items()) {
-                const std::string name = lowerAscii(key);
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                const std::string& key = it.key();
                 std::size_t index = layout.columns.size();
                 for (std::size_t c = 0; c < layout.columns.size(); ++c)
-                    if (layout.columns[c].name == name)
+                    if (sameName(layout.columns[c].name, key)) {
                         index = c;
+                        break;
+                    }
                 if (index == layout.columns.size())
-                    throw RaceJsonError(rowText + ": unknown key \"" + key + "\"");
+                    throw RaceJsonError(rowText() + ": unknown key \"" + key + "\"");
                 if (seen[index])
-                    throw RaceJsonError(rowText + ", key \"" + key + "\": the field is given twice");
+                    throw RaceJsonError(rowText() + ", key \"" + key + "\": the field is given twice");
                 seen[index] = true;
-                cells[index] = cellFromJson(layout.columns[index], value, rowText + ", key \"" + key + "\": ");
+                cells[index] = cellFromJson(layout.columns[index], it.value(),
+                                            [&] { return rowText() + ", key \"" + key + "\": "; });
             }
             table.rows.push_back(std::move(cells));
         }
