@@ -440,8 +440,14 @@ void GrupoCWindow::printCertificate()
     // The history's selection ends on its last row, as the page walks it.
     if (historyModel_->rows() > 0)
         selectRow(listView2_, historyModel_->rows() - 1);
-    printPage(this, session_, groupd::certificatePage(in),
-              QStringLiteral("certificado %1.pdf").arg(qtext(trimBlanks(in.anilla))));
+    PageDocument page;
+    try {
+        page = groupd::certificatePage(in);
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo preparar el certificado"), e);
+        return;
+    }
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(trimBlanks(in.anilla))));
 }
 
 void GrupoCWindow::openCertificateFile()

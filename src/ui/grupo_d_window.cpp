@@ -510,7 +510,13 @@ void GrupoDWindow::printCertificate()
         showFailure(this, QStringLiteral("No se pudieron leer los textos del certificado"), e);
         return;
     }
-    const PageDocument page = groupd::certificatePage(in);
+    PageDocument page;
+    try {
+        page = groupd::certificatePage(in);
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo preparar el certificado"), e);
+        return;
+    }
     printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(trimBlanks(in.anilla))));
 }
 
