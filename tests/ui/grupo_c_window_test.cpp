@@ -66,6 +66,18 @@ TEST_F(GrupoCWindowTest, LoadsTheConditionsAndDerivesTheKilometresPerSexAndSeaso
     expectButtons(window, false);
 }
 
+TEST_F(GrupoCWindowTest, EnterInTheRingBoxMovesOnAndNormalisesTheRing)
+{
+    auto session = federation.session();
+    GrupoCWindow window(*session);
+    showActive(&window);
+    focusControl(window.box(15));
+    QTest::keyClicks(window.box(15), QStringLiteral("07/00123"));
+    QTest::keyClick(window.box(15), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QComboBox*>(QStringLiteral("Combo1")));
+    EXPECT_EQ(window.box(15)->text(), QStringLiteral("07-123"));
+}
+
 TEST_F(GrupoCWindowTest, BlanksInTheRingBoxBuildNothing)
 {
     auto session = federation.session();

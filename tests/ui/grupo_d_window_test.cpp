@@ -146,7 +146,21 @@ TEST_F(GrupoDWindowTest, EmpezarShowsTheRankingAndEverySelectionShowsItsHistory)
     auto session = federation.session();
     GrupoDWindow window(*session);
     showActive(&window);
-    empezar(window);
+
+    // While the table is built: hourglass, notice, and the window still answering events.
+    QSignalSpy finished(&window, &GrupoDWindow::buildFinished);
+    QTest::mouseClick(button(&window, "Command3"), Qt::LeftButton);
+    EXPECT_TRUE(window.busy());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_TRUE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label8"))->text(),
+              QStringLiteral("Elaborando Tabla , Espere por Favor. "));
+    EXPECT_FALSE(button(&window, "Command3")->isEnabled());
+    window.close(); // closing waits for the build
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     EXPECT_TRUE(dialogs.messages.empty());
     const ui::TextTableModel* ranking = window.ranking();
