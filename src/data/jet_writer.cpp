@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <set>
@@ -129,7 +130,7 @@ int windows1252(char32_t cp)
 }
 
 // Text bytes as the version stores them: UCS-2 little endian (Jet 4) or Windows-1252 (Jet 3).
-// Returns an empty optional-like flag through `error` when a character cannot be stored.
+// Returns false, with the reason in `error`, when a character cannot be stored.
 bool encodeText(bool jet4, const std::string& utf8, std::vector<std::uint8_t>& out, std::size_t& chars,
                 std::string& error)
 {
@@ -285,7 +286,7 @@ std::string lower(std::string s)
 } // namespace
 
 JetWriter::JetWriter(std::filesystem::path file, JetVersion version)
-    : file_(std::move(file)), version_(version), layout_(version == JetVersion::Jet4 ? &kJet4 : &kJet3),
+    : file_(std::move(file)), layout_(version == JetVersion::Jet4 ? &kJet4 : &kJet3),
       page_(std::make_unique<Page>(*layout_))
 {
     std::random_device rd;

@@ -94,7 +94,6 @@ private:
 
     std::filesystem::path file_;
     std::filesystem::path temp_;
-    JetVersion version_;
     const Layout* layout_;
     std::fstream out_;
     std::uint32_t nextPage_ = 0;
