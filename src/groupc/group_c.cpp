@@ -121,9 +121,7 @@ WorkTables qualifyPigeons(const GroupCInputs& in, std::vector<ScoringRow> rows, 
 
     const Requirement req = requirementFor(in);
     WorkTables out;
-    auto order = set.ordered([](const ScoringRow& a, const ScoringRow& b) {
-        if (a.anilla != b.anilla)
-            return a.anilla < b.anilla;
+    auto order = set.byPigeon([](const ScoringRow& a, const ScoringRow& b) {
         if (int c = compareFecha(a.fecha, b.fecha))
             return c < 0;
         return a.coef < b.coef;
@@ -155,7 +153,7 @@ WorkTables qualifyPigeons(const GroupCInputs& in, std::vector<ScoringRow> rows, 
             fates->noteVerdict(std::move(v));
         }
     }
-    out.scoring = set.remaining();
+    out.scoring = set.takeRemaining();
     return out;
 }
 

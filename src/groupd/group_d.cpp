@@ -236,9 +236,7 @@ WorkTables qualifyBestRaces(const GroupDInputs& in, ScoringSet& set, FateCollect
     applySameDayRule(set, better, SameDayDates::EqualValue, fates);
 
     // The best "Concursos" results of each pigeon count; the others stay marked "S".
-    auto byCoef = set.ordered([&](const ScoringRow& a, const ScoringRow& b) {
-        if (a.anilla != b.anilla)
-            return a.anilla < b.anilla;
+    auto byCoef = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
         return compareCoef(a.coef, b.coef, better) < 0;
     });
     for (auto run : set.pigeonRuns(byCoef)) {
@@ -258,9 +256,7 @@ WorkTables qualifyBestRaces(const GroupDInputs& in, ScoringSet& set, FateCollect
     }
 
     WorkTables out;
-    auto order = set.ordered([&](const ScoringRow& a, const ScoringRow& b) {
-        if (a.anilla != b.anilla)
-            return a.anilla < b.anilla;
+    auto order = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
         if (a.codigo != b.codigo)
             return a.codigo < b.codigo;
         if (int c = compareFecha(a.fecha, b.fecha))
@@ -274,7 +270,7 @@ WorkTables qualifyBestRaces(const GroupDInputs& in, ScoringSet& set, FateCollect
             out.totals.push_back(totalsRow(t));
         noteVerdict(fates, t, ranked, minKm);
     }
-    out.scoring = set.remaining();
+    out.scoring = set.takeRemaining();
     return out;
 }
 
@@ -287,9 +283,7 @@ WorkTables qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* 
 
     // Two results per tier: best first, a result counted in every tier whose range holds it,
     // deleted when one of those tiers already holds two better ones.
-    auto byCoef = set.ordered([](const ScoringRow& a, const ScoringRow& b) {
-        if (a.anilla != b.anilla)
-            return a.anilla < b.anilla;
+    auto byCoef = set.byPigeon([](const ScoringRow& a, const ScoringRow& b) {
         return a.coef < b.coef;
     });
     for (auto run : set.pigeonRuns(byCoef)) {
@@ -317,9 +311,7 @@ WorkTables qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* 
     }
 
     WorkTables out;
-    auto order = set.ordered([](const ScoringRow& a, const ScoringRow& b) {
-        if (a.anilla != b.anilla)
-            return a.anilla < b.anilla;
+    auto order = set.byPigeon([](const ScoringRow& a, const ScoringRow& b) {
         if (a.codigo != b.codigo)
             return a.codigo < b.codigo;
         return a.coef < b.coef;
@@ -331,7 +323,7 @@ WorkTables qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* 
             out.totals.push_back(totalsRow(t));
         noteVerdict(fates, t, ranked, minKm);
     }
-    out.scoring = set.remaining();
+    out.scoring = set.takeRemaining();
     return out;
 }
 

@@ -77,7 +77,7 @@ std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const 
             r.socio = m->snombre.text();
             r.club = m->sclub.text();
         } else {
-            r.socio = " ";
+            r.socio.assign(1, ' '); // a member not found shows one blank
         }
         // Grupo C showed a 16-bit whole number and failed above 32767; the whole number is shown.
         r.km = km == KmShown::Whole ? shownNumber(roundHalfEven(t.distancia)) : shownNumber(t.distancia);

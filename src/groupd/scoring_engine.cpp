@@ -5,6 +5,7 @@
 #include "common/ring.hpp"
 
 #include <limits>
+#include <numeric>
 
 namespace pendolia {
 
@@ -31,15 +32,82 @@ const std::vector<std::string>& coldetaScoringFields()
     return fields;
 }
 
+namespace {
+
+// Rank of each text among the distinct texts, by code point: a hash pass and one sort of the
+// distinct texts, so rows are never sorted by string comparisons themselves.
+std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts, std::uint32_t& distinctCount)
+{
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    ids.reserve(texts.size());
+    std::vector<std::string_view> distinct;
+    std::vector<std::uint32_t> key(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto [it, added] = ids.emplace(texts[i], static_cast<std::uint32_t>(distinct.size()));
+        if (added)
+            distinct.push_back(texts[i]);
+        key[i] = it->second;
+    }
+    std::vector<std::uint32_t> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+    std::vector<std::uint32_t> rank(distinct.size());
+    for (std::uint32_t r = 0; r < byText.size(); ++r)
+        rank[byText[r]] = r;
+    for (auto& k : key)
+        k = rank[k];
+    distinctCount = static_cast<std::uint32_t>(distinct.size());
+    return key;
+}
+
+// Stable counting sort of indices 0..n-1 by a dense key.
+std::vector<std::size_t> bucketOrder(const std::vector<std::uint32_t>& key, std::uint32_t keys,
+                                     const std::vector<char>* skip = nullptr)
+{
+    std::vector<std::size_t> start(std::size_t(keys) + 1, 0);
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (!skip || !(*skip)[i])
+            ++start[key[i] + 1];
+    for (std::size_t r = 0; r < keys; ++r)
+        start[r + 1] += start[r];
+    std::vector<std::size_t> order(start[keys]);
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (!skip || !(*skip)[i])
+            order[start[key[i]]++] = i;
+    return order;
+}
+
+} // namespace
+
 void sortPrizeRows(std::vector<PrizeRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const PrizeRow& a, const PrizeRow& b) {
-        if (a.anilla != b.anilla)
-            return a.anilla < b.anilla;
-        if (!a.codigo || !b.codigo)
-            return !a.codigo && b.codigo;
-        return *a.codigo < *b.codigo;
-    });
+    std::vector<std::string_view> rings(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rings[i] = rows[i].anilla;
+    std::uint32_t distinct = 0;
+    const auto ring = textRanks(rings, distinct);
+    auto order = bucketOrder(ring, distinct);
+    // Within a ring, by race code (Null first); a pigeon has a handful of results.
+    auto byCode = [&](std::size_t i, std::size_t j) {
+        const auto& a = rows[i].codigo;
+        const auto& b = rows[j].codigo;
+        if (!a || !b)
+            return !a && b;
+        return *a < *b;
+    };
+    for (std::size_t from = 0; from < order.size();) {
+        std::size_t to = from + 1;
+        while (to < order.size() && ring[order[to]] == ring[order[from]])
+            ++to;
+        if (to - from > 1)
+            std::stable_sort(order.begin() + from, order.begin() + to, byCode);
+        from = to;
+    }
+    std::vector<PrizeRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 SeasonData loadSeason(RaceDatabase& db, std::string_view ring)
@@ -227,14 +295,25 @@ void scanSeason(const SeasonData& season, const RaceIndex& races, const ScanRule
     }
 }
 
-ScoringSet::ScoringSet(std::vector<ScoringRow> rows) : rows_(std::move(rows)), removed_(rows_.size(), 0) {}
+ScoringSet::ScoringSet(std::vector<ScoringRow> rows) : rows_(std::move(rows)), removed_(rows_.size(), 0)
+{
+    std::vector<std::string_view> rings(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rings[i] = rows_[i].anilla;
+    ring_ = textRanks(rings, rings_);
+}
+
+std::vector<std::size_t> ScoringSet::byRing() const
+{
+    return bucketOrder(ring_, rings_, &removed_);
+}
 
 std::vector<std::pair<std::size_t, std::size_t>> ScoringSet::pigeonRuns(const std::vector<std::size_t>& order) const
 {
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     std::size_t start = 0;
     for (std::size_t i = 1; i <= order.size(); ++i) {
-        if (i == order.size() || rows_[order[i]].anilla != rows_[order[start]].anilla) {
+        if (i == order.size() || ring_[order[i]] != ring_[order[start]]) {
             if (i > start)
                 runs.emplace_back(start, i);
             start = i;
@@ -243,19 +322,19 @@ std::vector<std::pair<std::size_t, std::size_t>> ScoringSet::pigeonRuns(const st
     return runs;
 }
 
-std::vector<ScoringRow> ScoringSet::remaining() const
+std::vector<ScoringRow> ScoringSet::takeRemaining()
 {
-    std::vector<ScoringRow> out;
-    out.reserve(rows_.size());
+    // Compacted in place: no second copy of a national table.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (!removed_[i])
-            out.push_back(rows_[i]);
-    return out;
-}
-
-bool lessByAnilla(const ScoringRow& a, const ScoringRow& b)
-{
-    return a.anilla < b.anilla;
+        if (!removed_[i]) {
+            if (kept != i)
+                rows_[kept] = std::move(rows_[i]);
+            ++kept;
+        }
+    rows_.resize(kept);
+    removed_.assign(kept, 0);
+    return std::move(rows_);
 }
 
 int compareFecha(const std::optional<DateTime>& a, const std::optional<DateTime>& b)
@@ -278,9 +357,7 @@ int compareCoef(double a, double b, BetterCoef better)
 void applySameDayRule(ScoringSet& set, BetterCoef better, SameDayDates dates, FateCollector* fates)
 {
     const auto& rows = set.rows();
-    auto order = set.ordered([&](const ScoringRow& a, const ScoringRow& b) {
-        if (a.anilla != b.anilla)
-            return a.anilla < b.anilla;
+    auto order = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
         if (int c = compareFecha(a.fecha, b.fecha))
             return c < 0;
         return compareCoef(a.coef, b.coef, better) < 0;

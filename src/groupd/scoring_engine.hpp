@@ -119,7 +119,9 @@ struct WorkTables {
     std::vector<TotalsRow> totals;
 };
 
-// Scoring rows in build order, with which of them the qualification has deleted.
+// Scoring rows in build order, with which of them the qualification has deleted. Every step
+// works pigeon by pigeon, so the rings are ranked once (code point order) and each ordering is a
+// bucket pass over those ranks followed by small sorts inside each pigeon's rows.
 class ScoringSet {
 public:
     explicit ScoringSet(std::vector<ScoringRow> rows);
@@ -127,20 +129,24 @@ public:
     const std::vector<ScoringRow>& rows() const { return rows_; }
     bool removed(std::size_t i) const { return removed_[i] != 0; }
     void remove(std::size_t i) { removed_[i] = 1; }
-    // Indices of the remaining rows, stably sorted by `less` (ties keep build order).
+    // Indices of the remaining rows by ring, then by `less` within a pigeon's rows; ties keep
+    // build order.
     template <class Less>
-    std::vector<std::size_t> ordered(Less less) const;
-    // Splits ordered indices into runs of equal `anilla`.
+    std::vector<std::size_t> byPigeon(Less less) const;
+    // Splits such indices into runs of one ring each.
     std::vector<std::pair<std::size_t, std::size_t>> pigeonRuns(const std::vector<std::size_t>& order) const;
-    std::vector<ScoringRow> remaining() const;
+    // The remaining rows in build order, moved out (the set is spent afterwards).
+    std::vector<ScoringRow> takeRemaining();
 
 private:
+    std::vector<std::size_t> byRing() const;
     std::vector<ScoringRow> rows_;
     std::vector<char> removed_;
+    std::vector<std::uint32_t> ring_; // rank of each row's `anilla` among the distinct rings
+    std::uint32_t rings_ = 0;
 };
 
 // Orderings used by the qualification steps (each by code point / date / coefficient).
-bool lessByAnilla(const ScoringRow& a, const ScoringRow& b);
 int compareFecha(const std::optional<DateTime>& a, const std::optional<DateTime>& b);
 int compareCoef(double a, double b, BetterCoef better); // < 0 when a is the better
 
@@ -176,17 +182,15 @@ std::string wholeText(const std::optional<double>& field);
 // The whole chain's output written in one transaction; the previous contents stay on failure.
 void writeWorkTables(WorkStore& store, const WorkTables& tables);
 
-// Implementation of the ordered() template.
 template <class Less>
-std::vector<std::size_t> ScoringSet::ordered(Less less) const
+std::vector<std::size_t> ScoringSet::byPigeon(Less less) const
 {
-    std::vector<std::size_t> order;
-    order.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (!removed_[i])
-            order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return less(rows_[a], rows_[b]); });
+    std::vector<std::size_t> order = byRing();
+    auto runs = pigeonRuns(order);
+    for (auto [from, to] : runs)
+        if (to - from > 1)
+            std::stable_sort(order.begin() + from, order.begin() + to,
+                             [&](std::size_t a, std::size_t b) { return less(rows_[a], rows_[b]); });
     return order;
 }
 
