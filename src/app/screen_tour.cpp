@@ -123,6 +123,14 @@ int runScreenTour(Session& session, const QString& folder)
         tour.shoot(&w, QStringLiteral("7-grupod-documento"));
         if (w.ranking()->rows() > 0)
             ring = w.ranking()->cell(0, 1);
+        for (int option = 2; option <= 5; ++option) {
+            w.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(option))->click();
+            button(&w, "Command3")->click();
+            tour.waitBuild(w);
+            std::fprintf(stderr, "Categoria %c: %d palomas\n", 'A' + option - 1, w.ranking()->rows());
+            if (option == 4)
+                tour.shoot(&w, QStringLiteral("7b-grupod-ranking-d"));
+        }
         if (w.history()->rows() > 0) {
             session.selectedRaceCode = w.history()->cell(0, 0);
             ui::ClassificationWindow c(session, &w);

@@ -131,10 +131,13 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
     command4_ = button("&Documento", "Command4", 9120, 7440, 1335, this);
 
     // The destination prompt, over the list while it is asked for.
-    frame1_ = new QGroupBox(QStringLiteral("¿Deseas Guardar en : ?"), this);
+    // It lies over the list, so it stands on an opaque piece of the form.
+    prompt_ = new QWidget(this);
+    prompt_->setAutoFillBackground(true);
+    prompt_->setGeometry(px(3240), px(4440), px(3975), px(1800));
+    frame1_ = new QGroupBox(QStringLiteral("¿Deseas Guardar en : ?"), prompt_);
     frame1_->setObjectName(QStringLiteral("Frame1"));
-    frame1_->setGeometry(px(3240), px(4440), px(3975), px(1800));
-    frame1_->setAutoFillBackground(true); // it lies over the list
+    frame1_->setGeometry(0, 0, px(3975), px(1800));
     auto* label17 = new QLabel(QStringLiteral("Ruta"), frame1_);
     label17->setObjectName(QStringLiteral("Label17"));
     label17->setGeometry(px(240), px(480), px(800), kRowHeight);
@@ -153,7 +156,7 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
     connect(command2_, &QPushButton::clicked, this, &ClassificationWindow::printClassification);
     connect(command4_, &QPushButton::clicked, this, &ClassificationWindow::openDestination);
     connect(command5_, &QPushButton::clicked, this, &ClassificationWindow::writeDocument);
-    connect(command6_, &QPushButton::clicked, this, [this] { frame1_->setVisible(false); });
+    connect(command6_, &QPushButton::clicked, this, [this] { prompt_->setVisible(false); });
     QLineEdit* text12 = text_[12];
     FocusEvents::onGotFocus(text12, [text12] {
         if (text12->text().isEmpty())
@@ -235,7 +238,7 @@ void ClassificationWindow::load()
                         r.velocidad, r.coef});
     model_->setRows(std::move(rows));
 
-    frame1_->setVisible(false);
+    prompt_->setVisible(false);
     listView1_->setFocus(Qt::OtherFocusReason);
     QApplication::restoreOverrideCursor();
     if (form.message)
@@ -282,8 +285,8 @@ void ClassificationWindow::printClassification()
 
 void ClassificationWindow::openDestination()
 {
-    frame1_->setVisible(true);
-    frame1_->raise();
+    prompt_->setVisible(true);
+    prompt_->raise();
     text_[12]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -296,7 +299,7 @@ void ClassificationWindow::writeDocument()
         showFailure(this, QStringLiteral("No se pudo grabar el documento"), e);
         return; // the prompt stays open for another destination
     }
-    frame1_->setVisible(false);
+    prompt_->setVisible(false);
     showMessage(this, QStringLiteral("Aviso"), qtext(written.message));
     listView1_->setFocus(Qt::OtherFocusReason);
 }

@@ -50,6 +50,7 @@ private:
     std::map<std::string, QLabel*> labels_;
     TextTableModel* model_ = nullptr;
     QTreeView* listView1_ = nullptr;
+    QWidget* prompt_ = nullptr; // holds Frame1
     QGroupBox* frame1_ = nullptr;
     QPushButton* command1_ = nullptr;
     QPushButton* command2_ = nullptr;

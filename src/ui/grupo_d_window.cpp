@@ -87,6 +87,7 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent) : QDialog(parent),
     label1->setObjectName(QStringLiteral("Label1"));
     const int w = 64;
     auto* years = new QHBoxLayout;
+    years->setSpacing(6);
     years->addWidget(label1);
     years->addSpacing(12);
     years->addWidget(makeBox(1, w));
