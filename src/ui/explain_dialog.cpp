@@ -1,0 +1,129 @@
+#include "ui/explain_dialog.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/core/session.hpp"
+#include "common/output_destination.hpp"
+#include "common/patterns.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/output.hpp"
+#include "ui/render/page_renderer.hpp"
+#include "ui/text_table.hpp"
+
+namespace pendolia::ui {
+
+namespace {
+
+std::vector<ListColumn> explanationColumns()
+{
+    return {{QStringLiteral("Temporada"), 70},
+            {QStringLiteral("Fecha"), 80},
+            {QStringLiteral("Codigo"), 70},
+            {QStringLiteral("Concurso"), 150},
+            {QStringLiteral("Tramo"), 45, Qt::AlignRight},
+            {QStringLiteral("Motivo"), 140},
+            {QStringLiteral("Detalle"), 520}};
+}
+
+QString pdfFileName(const explain::Explanation& e)
+{
+    return QStringLiteral("Motivos ") + qtext(e.ring) + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+ExplainDialog::ExplainDialog(Session& session, explain::Explanation explanation, QWidget* parent)
+    : QDialog(parent), session_(session), explanation_(std::move(explanation))
+{
+    setObjectName(QStringLiteral("Motivos"));
+    setWindowTitle(QStringLiteral("Motivos ") + qtext(explanation_.ring));
+    resize(1000, 520);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(qtext(explain::heading(explanation_)), this);
+    title->setObjectName(QStringLiteral("Titulo"));
+    layout->addWidget(title);
+    auto* seasons = new QLabel(qtext("Temporadas " + explanation_.season1Year + " y " + explanation_.season2Year), this);
+    layout->addWidget(seasons);
+
+    model_ = new TextTableModel(explanationColumns(), this);
+    model_->setRows(explain::tableRows(explanation_));
+    list_ = makeListView(model_, QStringLiteral("ListaMotivos"), this);
+    layout->addWidget(list_, 1);
+
+    verdict_ = new QLabel(qtext(explain::verdictDetail(explanation_)), this);
+    verdict_->setObjectName(QStringLiteral("Veredicto"));
+    verdict_->setWordWrap(true);
+    QFont bold = verdict_->font();
+    bold.setBold(true);
+    verdict_->setFont(bold);
+    layout->addWidget(verdict_);
+
+    auto* buttons = new QHBoxLayout;
+    print_ = new QPushButton(QStringLiteral("&Imprimir"), this);
+    pdf_ = new QPushButton(QStringLiteral("Guardar &PDF"), this);
+    auto* close = new QPushButton(QStringLiteral("&Salir"), this);
+    buttons->addWidget(print_);
+    buttons->addWidget(pdf_);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    connect(print_, &QPushButton::clicked, this, &ExplainDialog::printExplanation);
+    connect(pdf_, &QPushButton::clicked, this, &ExplainDialog::saveAsPdf);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ExplainDialog::printExplanation()
+{
+    printPage(this, session_, explain::explanationDocument(explanation_), pdfFileName(explanation_));
+}
+
+void ExplainDialog::saveAsPdf()
+{
+    const QString suggested =
+        QString::fromStdString((session_.dataDir() / pdfFileName(explanation_).toStdString()).string());
+    const QString chosen = askSaveFile(this, QStringLiteral("Guardar como PDF"), suggested,
+                                       QStringLiteral("Documentos PDF (*.pdf)"));
+    if (chosen.isEmpty())
+        return;
+    const std::filesystem::path file(chosen.toStdString());
+    try {
+        renderToPdf(explain::explanationDocument(explanation_), file);
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo guardar el archivo PDF ") + chosen, e);
+        return;
+    }
+    showMessage(this, QStringLiteral("Aviso"), qtext(savedFileMessage(file.filename().string())));
+}
+
+void showExplanationDialog(QWidget* parent, Session& session, const explain::ExplainRequest& request)
+{
+    if (trimBlanks(request.ring).empty()) {
+        showMessage(parent, QStringLiteral("Aviso"), QStringLiteral("Escriba la anilla de la paloma"));
+        return;
+    }
+    std::optional<explain::Explanation> explanation;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        explanation = explain::explain(session, request);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        showFailure(parent, QStringLiteral("No se pudieron leer los resultados de ") + qtext(request.ring), e);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    ExplainDialog dialog(session, std::move(*explanation), parent);
+    dialog.exec();
+}
+
+} // namespace pendolia::ui
