@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DATA_DIR ?= $(HOME)/.local/share/pendolia
 
-.PHONY: deps configure build run test bench sanitize clean
+.PHONY: deps configure build run test bench sanitize fuzz fuzz-deps clean
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,26 @@ test: build
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	@scripts/bench "$(BUILD)"
+
+# The race-database fuzzer (clang's libFuzzer) for FUZZ_TIME seconds at low priority, one job.
+# New inputs go to $(FUZZ_BUILD)/corpus, crashes to $(FUZZ_BUILD)/artifacts. MDB_SRC=<mdbtools
+# source tree> fuzzes an instrumented libmdb (coverage inside libmdb) instead of the system's.
+FUZZ_TIME ?= 600
+FUZZ_BUILD ?= build-fuzz
+MDB_SRC ?=
+
+fuzz-deps: deps
+	@dpkg-query -W -f='$${Status}\n' clang-14 libclang-rt-14-dev 2>/dev/null | grep -c "install ok installed" | grep -q 2 || \
+	  { SUDO=$$( [ "$$(id -u)" -ne 0 ] && echo sudo ); $$SUDO apt-get update -qq && \
+	    DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends clang-14 libclang-rt-14-dev; }
+
+fuzz: fuzz-deps
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENDOLIA_GUI=OFF \
+	  -DPENDOLIA_FUZZ=ON $(if $(MDB_SRC),-DPENDOLIA_FUZZ_LIBMDB_SRC=$(abspath $(MDB_SRC))) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target race_db_fuzzer
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
+	@nice -n 19 $(FUZZ_BUILD)/fuzz/race_db_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=2048 \
+	  -max_len=65536 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus
 
 sanitize: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPENDOLIA_SANITIZE=ON >/dev/null

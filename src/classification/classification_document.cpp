@@ -1,5 +1,6 @@
 #include "classification/classification_document.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/number_text.hpp"
@@ -88,7 +89,18 @@ std::vector<std::string> classificationDocumentLines(const ClassificationForm& f
 WrittenDocument writeClassificationDocument(const ClassificationForm& form, const std::string& destinationText,
                                             const PathResolver& resolver)
 {
-    WrittenFile file = writeOutputFile(resolver, destinationText, classificationBaseName(form.header.codigo),
+    // The race code comes from the race database: in the file name it may not lead to another
+    // folder, nor hold what no file name can.
+    const std::string& code = form.header.codigo;
+    if (std::any_of(code.begin(), code.end(), [](char c) {
+            return c == '\\' || c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        })) {
+        std::string shown = code;
+        std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+        throw FileWriteError("cannot write the classification to " + destinationText + ": the race code " + shown +
+                             " cannot be part of a file name");
+    }
+    WrittenFile file = writeOutputFile(resolver, destinationText, classificationBaseName(code),
                                        classificationDocumentLines(form));
     WrittenDocument written;
     // Here the file name the operator is told includes the destination.

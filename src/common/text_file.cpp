@@ -71,7 +71,13 @@ void writeTextFile(const fs::path& path, const std::vector<std::string>& lines)
 {
     std::string bytes;
     for (const auto& line : lines) {
-        bytes += toWindows1252(line);
+        std::string text = toWindows1252(line);
+        // A value carrying a line break or another control character (a name from a damaged race
+        // database) must not break the file's fixed-width lines: it cannot be held either.
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = '?';
+        bytes += text;
         bytes += "\r\n";
     }
 

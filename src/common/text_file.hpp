@@ -18,7 +18,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes the lines (UTF-8) as Windows-1252 with CR LF after each line. The file is written to a
+// Writes the lines (UTF-8) as Windows-1252 with CR LF after each line; a control character inside
+// a line is written as "?", like a character Windows-1252 cannot hold. The file is written to a
 // temporary file beside the target and renamed over it, so an earlier good file is never left
 // half-written. Throws FileWriteError naming the path on failure.
 void writeTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines);

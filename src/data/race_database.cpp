@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -97,6 +98,13 @@ std::int64_t readInt64(const unsigned char* p)
     return static_cast<std::int64_t>(v);
 }
 
+// No program writes NaN or an infinity into a race table: such a value is damage, read as Null
+// (a result with it does not count) rather than left to upset comparisons and sorting.
+Value finite(double v)
+{
+    return std::isfinite(v) ? Value(v) : Value::null();
+}
+
 Value numberFromText(const char* text)
 {
     if (!text)
@@ -106,7 +114,7 @@ Value numberFromText(const char* text)
     auto [ptr, ec] = std::from_chars(text, end, v);
     if (ec != std::errc() || ptr == text)
         return Value::null();
-    return Value(v);
+    return finite(v);
 }
 
 // The value of one field of the current row (which lies in mdb->pg_buf).
@@ -117,9 +125,12 @@ Value convert(MdbHandle* mdb, MdbColumn* col, const MdbField& field)
         return Value(field.is_null ? 0.0 : -1.0);
     if (field.is_null)
         return Value::null();
-    const unsigned char* p = mdb->pg_buf + field.start;
+    // A field lies inside its row's page; offsets from a damaged row may point anywhere.
     const int size = field.siz;
-    auto fits = [&](int n) { return size >= n && field.start >= 0 && field.start + n <= static_cast<int>(mdb->fmt->pg_size); };
+    if (field.start < 0 || size < 0 || field.start > static_cast<int>(mdb->fmt->pg_size) - size)
+        return Value::null();
+    const unsigned char* p = mdb->pg_buf + field.start;
+    auto fits = [&](int n) { return size >= n; };
     switch (col->col_type) {
     case MDB_BYTE:
         return fits(1) ? Value(static_cast<double>(p[0])) : Value::null();
@@ -131,9 +142,9 @@ Value convert(MdbHandle* mdb, MdbColumn* col, const MdbField& field)
         return fits(4) ? Value(static_cast<double>(static_cast<std::int32_t>(mdb_get_int32(mdb->pg_buf, field.start))))
                        : Value::null();
     case MDB_FLOAT:
-        return fits(4) ? Value(static_cast<double>(mdb_get_single(mdb->pg_buf, field.start))) : Value::null();
+        return fits(4) ? finite(static_cast<double>(mdb_get_single(mdb->pg_buf, field.start))) : Value::null();
     case MDB_DOUBLE:
-        return fits(8) ? Value(mdb_get_double(mdb->pg_buf, field.start)) : Value::null();
+        return fits(8) ? finite(mdb_get_double(mdb->pg_buf, field.start)) : Value::null();
     case MDB_MONEY:
         return fits(8) ? Value(static_cast<double>(readInt64(p)) / 10000.0) : Value::null();
     case MDB_NUMERIC: {

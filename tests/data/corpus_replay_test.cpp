@@ -1,0 +1,85 @@
+// Every file of the fuzzer's corpus (fuzz/corpus: seeds made by our writer and inputs the fuzzer
+// kept) and every damaged file it found (fuzz/damaged) goes once through the fuzzer's own entry
+// point, read the way the program reads race databases. None may crash the program: each one
+// reads, or gives a RaceDbError that names the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../fuzz/race_db_entry.hpp"
+#include "support/test_support.hpp"
+
+using namespace pendolia;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFuzzDir = fs::path(PENDOLIA_TEST_DATA_DIR) / ".." / ".." / "fuzz";
+
+std::vector<fs::path> filesIn(const fs::path& dir)
+{
+    std::vector<fs::path> files;
+    if (fs::is_directory(dir))
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file() && e.path().filename().string()[0] != '.' && e.path().extension() != ".md")
+                files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+fuzzing::RaceDbOutcome replay(const fs::path& input)
+{
+    const std::string bytes = test::readFile(input);
+    test::TempDir dir;
+    WorkStore work(dir / "grupod.db");
+    return fuzzing::runRaceDbInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), dir.path(),
+                                   &work);
+}
+
+} // namespace
+
+// The seeds are sound seasons: they read whole and rank pigeons.
+TEST(CorpusReplay, TheWriterSeedsReadAndRank)
+{
+    int seeds = 0;
+    for (const auto& file : filesIn(kFuzzDir / "corpus")) {
+        if (file.filename().string().rfind("season-", 0) != 0)
+            continue;
+        ++seeds;
+        SCOPED_TRACE(file.filename().string());
+        const auto outcome = replay(file);
+        EXPECT_TRUE(outcome.opened);
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.prizeRows, 3u);
+        EXPECT_GT(outcome.rankedPigeons, 0u);
+    }
+    EXPECT_EQ(seeds, 2) << "the Jet 3 and Jet 4 seeds are missing from " << (kFuzzDir / "corpus");
+}
+
+TEST(CorpusReplay, EveryCorpusFileReadsOrGivesAMessageNamingTheFile)
+{
+    const auto files = filesIn(kFuzzDir / "corpus");
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const auto outcome = replay(file);
+        if (!outcome.error.empty()) {
+            EXPECT_NE(outcome.error.find("C:\\Datos\\pal07.mdb"), std::string::npos) << outcome.error;
+        }
+    }
+}
+
+// Files that crashed or hung libmdb, or our code, when read in the program's own process.
+TEST(CorpusReplay, DamagedFilesGiveAMessageNotACrash)
+{
+    for (const auto& file : filesIn(kFuzzDir / "damaged")) {
+        SCOPED_TRACE(file.filename().string());
+        const auto outcome = replay(file);
+        if (!outcome.error.empty()) {
+            EXPECT_NE(outcome.error.find("C:\\Datos\\pal07.mdb"), std::string::npos) << outcome.error;
+        }
+    }
+}
