@@ -26,6 +26,7 @@
 #include "ui/classification_window.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
+#include "ui/explain_dialog.hpp"
 #include "ui/focus_events.hpp"
 #include "ui/output.hpp"
 #include "ui/text_table.hpp"
@@ -120,7 +121,14 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent) : QDialog(parent),
     combo1_ = new QComboBox(frame3_);
     combo1_->setObjectName(QStringLiteral("Combo1"));
     combo1_->addItems({QStringLiteral("Macho"), QStringLiteral("Hembra")});
-    pigeon->addWidget(text15);
+    auto* motivos = new QPushButton(QStringLiteral("&Motivos"), frame3_);
+    motivos->setObjectName(QStringLiteral("Motivos"));
+    motivos->setToolTip(QStringLiteral("Por qué cuenta o no cuenta cada resultado de la paloma"));
+    connect(motivos, &QPushButton::clicked, this, &GrupoCWindow::showReasons);
+    auto* ringRow = new QHBoxLayout;
+    ringRow->addWidget(text15);
+    ringRow->addWidget(motivos);
+    pigeon->addLayout(ringRow);
     pigeon->addWidget(combo1_);
     pigeon->addStretch(1);
     top->addWidget(frame3_);
@@ -292,6 +300,39 @@ void GrupoCWindow::setControlsEnabled(bool enabled)
     }
 }
 
+groupc::GroupCInputs GrupoCWindow::boxInputs(const std::string& canilla) const
+{
+    groupc::GroupCInputs in;
+    in.wciento = wciento_;
+    in.wconcursante = wconcursante_;
+    in.wpalomas = wpalomas_;
+    in.season1 = stdtext(text_.at(1)->text());
+    in.season2 = stdtext(text_.at(2)->text());
+    in.maleFirst = stdtext(text_.at(11)->text());
+    in.femaleFirst = stdtext(text_.at(12)->text());
+    in.maleSecond = stdtext(text_.at(13)->text());
+    in.femaleSecond = stdtext(text_.at(14)->text());
+    in.sex = stdtext(combo1_->currentText());
+    in.canilla = canilla;
+    return in;
+}
+
+void GrupoCWindow::showReasons()
+{
+    if (busy_)
+        return;
+    // The ring in the box, else the judged pigeon of the ranking row.
+    std::string ring = trimBlanks(stdtext(text_[15]->text()));
+    if (ring.empty() && rankingModel_->rowCount() > 0)
+        ring = trimBlanks(rankingModel_->cell(0, 1));
+    if (ring.empty()) {
+        showMessage(this, QStringLiteral("Aviso"), QStringLiteral("Escriba la anilla de la paloma"));
+        return;
+    }
+    // Same chain as "Empezar" on the boxes as they stand; the work tables and lists stay as they are.
+    showExplanationDialog(this, session_, explain::ExplainRequest::groupC(boxInputs(ring), ring));
+}
+
 void GrupoCWindow::startBuild()
 {
     if (busy_)
@@ -308,18 +349,7 @@ void GrupoCWindow::startBuild()
     busy_ = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     build_ = std::make_shared<Build>();
-    groupc::GroupCInputs& in = build_->inputs;
-    in.wciento = wciento_;
-    in.wconcursante = wconcursante_;
-    in.wpalomas = wpalomas_;
-    in.season1 = stdtext(text_[1]->text());
-    in.season2 = stdtext(text_[2]->text());
-    in.maleFirst = stdtext(text_[11]->text());
-    in.femaleFirst = stdtext(text_[12]->text());
-    in.maleSecond = stdtext(text_[13]->text());
-    in.femaleSecond = stdtext(text_[14]->text());
-    in.sex = stdtext(combo1_->currentText());
-    in.canilla = canilla;
+    build_->inputs = boxInputs(canilla);
 
     frame2_->setVisible(true);
     // Imprimir, Documento and Clasificaciones keep their states if the build fails.

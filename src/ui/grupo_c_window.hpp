@@ -50,6 +50,8 @@ private:
     void updateStartButton();
     void ringBoxEntered();
     void normaliseRing();
+    groupc::GroupCInputs boxInputs(const std::string& canilla) const;
+    void showReasons();
     void startBuild();
     void buildDone();
     void showRanking(const groupc::GroupCOutcome& outcome);

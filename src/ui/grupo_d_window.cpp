@@ -30,6 +30,7 @@
 #include "ui/classification_window.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
+#include "ui/explain_dialog.hpp"
 #include "ui/focus_events.hpp"
 #include "ui/output.hpp"
 #include "ui/text_table.hpp"
@@ -126,7 +127,15 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent) : QDialog(parent),
     combo1_->setObjectName(QStringLiteral("Combo1"));
     combo1_->addItems({QStringLiteral("Macho"), QStringLiteral("Hembra")});
     combo1_->setCurrentIndex(0);
-    ring->addWidget(text15);
+    auto* motivos = new QPushButton(QStringLiteral("&Motivos"), frame3_);
+    motivos->setObjectName(QStringLiteral("Motivos"));
+    motivos->setToolTip(QStringLiteral("Por qué cuenta o no cuenta cada resultado de la paloma"));
+    connect(motivos, &QPushButton::clicked, this, &GrupoDWindow::showReasons);
+    motivos_ = motivos;
+    auto* ringRow = new QHBoxLayout;
+    ringRow->addWidget(text15);
+    ringRow->addWidget(motivos);
+    ring->addLayout(ringRow);
     ring->addWidget(combo1_);
     ring->addStretch(1);
     top->addWidget(frame3_);
@@ -331,6 +340,47 @@ void GrupoDWindow::setControlsEnabled(bool enabled)
     }
 }
 
+groupd::GroupDInputs GrupoDWindow::boxInputs() const
+{
+    groupd::GroupDInputs in;
+    in.category = category();
+    in.loaded = loaded_;
+    in.season1 = stdtext(text_.at(1)->text());
+    in.season2 = stdtext(text_.at(2)->text());
+    in.kms = stdtext(text_.at(3)->text());
+    in.races = stdtext(text_.at(5)->text());
+    in.from1 = stdtext(text_.at(9)->text());
+    in.to1 = stdtext(text_.at(10)->text());
+    in.from2 = stdtext(text_.at(12)->text());
+    in.to2 = stdtext(text_.at(13)->text());
+    in.from3 = stdtext(text_.at(16)->text());
+    in.to3 = stdtext(text_.at(17)->text());
+    in.ring = trimBlanks(stdtext(text_.at(15)->text()));
+    return in;
+}
+
+void GrupoDWindow::showReasons()
+{
+    if (busy_)
+        return;
+    // The ring typed in the box, else the pigeon selected in the ranking.
+    std::string ring = trimBlanks(stdtext(text_.at(15)->text()));
+    if (ring.empty()) {
+        const int r = selectedRow(listView1_);
+        if (r >= 0)
+            ring = trimBlanks(rankingModel_->cell(r, 1));
+    }
+    if (ring.empty()) {
+        showMessage(this, QStringLiteral("Aviso"),
+                    QStringLiteral("Escriba la anilla de la paloma o elíjala en la lista"));
+        text_.at(15)->setFocus();
+        return;
+    }
+    // The explanation runs the same chain as "Empezar" on the boxes as they stand, without
+    // touching the work tables or the lists on screen.
+    showExplanationDialog(this, session_, explain::ExplainRequest::groupD(boxInputs(), ring));
+}
+
 void GrupoDWindow::startBuild()
 {
     if (busy_)
@@ -339,20 +389,7 @@ void GrupoDWindow::startBuild()
     QApplication::setOverrideCursor(Qt::BusyCursor);
 
     build_ = std::make_shared<Build>();
-    groupd::GroupDInputs& in = build_->inputs;
-    in.category = category();
-    in.loaded = loaded_;
-    in.season1 = stdtext(text_[1]->text());
-    in.season2 = stdtext(text_[2]->text());
-    in.kms = stdtext(text_[3]->text());
-    in.races = stdtext(text_[5]->text());
-    in.from1 = stdtext(text_[9]->text());
-    in.to1 = stdtext(text_[10]->text());
-    in.from2 = stdtext(text_[12]->text());
-    in.to2 = stdtext(text_[13]->text());
-    in.from3 = stdtext(text_[16]->text());
-    in.to3 = stdtext(text_[17]->text());
-    in.ring = trimBlanks(stdtext(text_[15]->text()));
+    build_->inputs = boxInputs();
 
     frame2_->setVisible(true);
     setControlsEnabled(false);

@@ -57,6 +57,8 @@ private:
     void showCategory(groupd::Category category);
     void updateStartButton();
     void normaliseRing();
+    groupd::GroupDInputs boxInputs() const;
+    void showReasons();
     void startBuild();
     void buildDone();
     void fillRankingChunk();
@@ -94,6 +96,7 @@ private:
     QPushButton* command5_ = nullptr;
     QPushButton* command6_ = nullptr;
     QPushButton* command7_ = nullptr;
+    QPushButton* motivos_ = nullptr;
 
     // The build in progress.
     struct Build;

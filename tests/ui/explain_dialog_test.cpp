@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "groupc/group_c.hpp"
 #include "groupd/group_d.hpp"
 #include "ui/explain_dialog.hpp"
+#include "ui/grupo_c_window.hpp"
+#include "ui/grupo_d_window.hpp"
 #include "ui/text_table.hpp"
 #include "ui/ui_fixture.hpp"
 
@@ -124,6 +127,36 @@ TEST(ExplainDialog, ShowsTheReasonsOfTheRingAndLeavesTheRankingUntouched)
     EXPECT_TRUE(watchC.opened());
 
     EXPECT_EQ(workState(*session), before);
+}
+
+TEST(ExplainDialog, TheMotivosButtonsOfBothWindowsExplainTheRingInTheBox)
+{
+    Federation fed;
+    Dialogs dialogs;
+    auto session = fed.session();
+    const WorkState before = workState(*session);
+
+    ui::GrupoDWindow windowD(*session);
+    windowD.findChild<QLineEdit*>(QStringLiteral("Text15"))->setText(QStringLiteral("06-200"));
+    DialogWatcher watchD([&](ui::ExplainDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Motivos 06-200"));
+        EXPECT_EQ(column(*d.model(), 5), std::vector<std::string>(6, "Cuenta"));
+    });
+    windowD.findChild<QPushButton*>(QStringLiteral("Motivos"))->click();
+    EXPECT_TRUE(watchD.opened());
+
+    ui::GrupoCWindow windowC(*session);
+    windowC.findChild<QLineEdit*>(QStringLiteral("Text15"))->setText(QStringLiteral("07-300"));
+    DialogWatcher watchC([&](ui::ExplainDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Motivos 07-300"));
+        EXPECT_TRUE(d.verdictLabel()->text().startsWith(QStringLiteral("No clasificada")));
+    });
+    windowC.findChild<QPushButton*>(QStringLiteral("Motivos"))->click();
+    EXPECT_TRUE(watchC.opened());
+
+    // Explaining writes nothing and leaves the lists as they were.
+    EXPECT_EQ(workState(*session), before);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST(ExplainDialog, MissingDatabaseIsReportedAndNoDialogOpens)
