@@ -127,14 +127,15 @@ TEST_F(OutputsCli, WriteListFailures)
     ASSERT_EQ(run({"grupo-d", "--category", "A"}).exitCode, 0);
     EXPECT_EQ(run({"write-list", "--category", "F", "--dest", "C:\\"}).exitCode, 2);
     EXPECT_EQ(run({"write-list", "--category", "A"}).exitCode, 2);
-    // The diskette drive has no folder here: a drive without medium, named in the message.
+    // A fresh data folder has its diskette stand-in, so the default destination works.
     r = run({"write-list", "--category", "A", "--dest", ""});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("A:"), std::string::npos) << r.err;
-    fs::create_directories(fed.dir / "drives" / "a");
-    r = run({"write-list", "--category", "A", "--dest", "A:\\"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(fed.dir / "drives" / "a" / "sport DCategoria A.txt"));
+    // A drive mapped to a folder that is not there is a drive without medium, named in the message.
+    ASSERT_EQ(run({"config", "set", "unidad.A=" + (fed.dir / "usb").string()}).exitCode, 0);
+    r = run({"write-list", "--category", "A", "--dest", "A:\\"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("A:"), std::string::npos) << r.err;
 }
 
 TEST_F(OutputsCli, WriteCertificateOfTheGrupoCPigeon)

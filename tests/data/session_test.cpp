@@ -73,6 +73,24 @@ TEST(Session, CreatesTheDataFolderAndBothDatabases)
     EXPECT_EQ(session.programFolderText(), data.string());
 }
 
+TEST(Session, TheDefaultDisketteFolderIsReadyUnlessDriveAIsMapped)
+{
+    TempDir dir;
+    {
+        Session session(dir / "datos");
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "datos" / "drives" / "a"));
+    }
+    Session mapped(dir / "otra");
+    ExtraSettings extra;
+    extra.unidades['A'] = (dir / "usb").string();
+    mapped.settings().saveExtra(extra);
+    Session reopened(dir / "otra");
+    std::filesystem::remove_all(dir / "otra" / "drives");
+    Session again(dir / "otra");
+    EXPECT_FALSE(std::filesystem::exists(dir / "otra" / "drives" / "a"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "usb")); // a mapped drive is the operator's to provide
+}
+
 TEST(Session, RaceDatabasesAreFoundThroughTheDriveMap)
 {
     TempDir dir;

@@ -64,6 +64,11 @@ Session::Session(std::filesystem::path dataDir) : dataDir_(std::move(dataDir))
     }
     settings_ = std::make_unique<SettingsStore>(settingsFile);
     work_ = std::make_unique<WorkStore>(dataDir_ / "grupod.db");
+
+    // The diskette drive "A:" is the default destination of every text file. Unless the operator
+    // mapped it elsewhere, its stand-in folder is made here so that a fresh install can write there.
+    if (!settings_->loadExtra().unidades.count('A'))
+        std::filesystem::create_directories(resolver().driveFolder('A'), ec);
 }
 
 std::string Session::programFolderText() const
