@@ -52,6 +52,11 @@ std::string shownCoef(double value)
     return formatNumber(value, "0.0000", decimalSign());
 }
 
+// GCC 12 reports a false -Wrestrict inside std::string copies inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const OwnerIndex& members,
                                     BetterCoef better, KmShown km)
 {
@@ -87,6 +92,9 @@ std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const 
     }
     return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void noteRankingPositions(FateCollector& fates, const std::vector<RankingRow>& ranking)
 {

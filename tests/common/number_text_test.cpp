@@ -31,8 +31,9 @@ TEST(NumberValue, ReadsTheNumberAtTheStartOfTheText)
         EXPECT_EQ(numberValue(c.text), c.value);
         const std::optional<double> lead = leadingNumber(c.text);
         EXPECT_EQ(lead.has_value(), c.hasDigits);
-        if (lead)
+        if (lead) {
             EXPECT_EQ(*lead, c.value);
+        }
     }
     EXPECT_FALSE(std::signbit(numberValue("-0")));
 }

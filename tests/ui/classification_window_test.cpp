@@ -101,10 +101,12 @@ TEST_F(ClassificationWindowTest, OutputsAreDisabledWhenThereIsNothingToShow)
         auto session = openSession(k.race);
         ClassificationWindow window(*session);
         ASSERT_EQ(static_cast<int>(dialogs.messages.size()), k.messages) << k.race;
-        if (k.messages && k.message)
+        if (k.messages && k.message) {
             EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(k.message));
-        if (k.messages)
+        }
+        if (k.messages) {
             EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
+        }
         EXPECT_FALSE(button(&window, 2)->isEnabled()) << k.race;
         EXPECT_FALSE(button(&window, 4)->isEnabled()) << k.race;
         EXPECT_TRUE(button(&window, 1)->isEnabled());
