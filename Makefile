@@ -44,10 +44,15 @@ fuzz: fuzz-deps
 	@nice -n 19 $(FUZZ_BUILD)/fuzz/race_db_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=2048 \
 	  -max_len=65536 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus
 
+# Every test built with AddressSanitizer and UBSan; SANITIZE_GUI=OFF leaves the windows (and their
+# tests) out, as CI does: their timing-bound tests run in the normal build.
+SANITIZE_GUI ?= ON
+
 sanitize: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPENDOLIA_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPENDOLIA_SANITIZE=ON -DPENDOLIA_GUI=$(SANITIZE_GUI) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+	@cd build-asan && LSAN_OPTIONS="suppressions=$(CURDIR)/.ci/lsan.supp$${LSAN_OPTIONS:+:$$LSAN_OPTIONS}" \
+	  ctest --output-on-failure -j $(JOBS)
 
 clean:
 	@rm -rf $(BUILD) build-asan
