@@ -225,3 +225,24 @@ TEST(DamagedDatabaseFiles, TheCommandLineSaysWhichDatabaseIsDamaged)
     EXPECT_NE(r.err.find("pal07.mdb"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 }
+
+// An old settings database (Pendolia.mdb) found on the first start is read the same way: a damaged
+// one leaves the program starting with empty conditions and saying which file it could not read.
+TEST(DamagedDatabaseFiles, ADamagedOldSettingsDatabaseDoesNotStopTheStart)
+{
+    TempDir dir;
+    const auto data = dir / "datos";
+    std::filesystem::create_directories(data);
+    writeJetDatabase(data / "Pendolia.mdb", JetVersion::Jet3,
+                     {{"categoria", {{"km1", JetType::Double}, {"ruta", JetType::Text, 50}}, {{1000.0, t("C:\\Datos\\")}}}});
+    std::string bytes = test::readFile(data / "Pendolia.mdb");
+    // Every page after the header page overwritten: the catalogue and the table are gone.
+    for (std::size_t i = 2048; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(0xA5 ^ (i * 31));
+    test::writeFile(data / "Pendolia.mdb", bytes);
+
+    Session session(data);
+    ASSERT_TRUE(session.importProblem.has_value());
+    EXPECT_NE(session.importProblem->find("Pendolia.mdb"), std::string::npos) << *session.importProblem;
+    EXPECT_FALSE(session.settings().loadConditions().has_value());
+}
