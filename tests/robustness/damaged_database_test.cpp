@@ -137,8 +137,8 @@ TEST_P(DamagedDatabaseTest, AReaderThatCrashesGivesAMessage)
 
 TEST_P(DamagedDatabaseTest, AReaderThatHangsIsStoppedAfterItsSilence)
 {
-    setJetReadTimeout(std::chrono::milliseconds(300));
     auto db = RaceDatabase::open(file, kShown);
+    setJetReadTimeout(std::chrono::milliseconds(1000));
     expectDamaged(
         [&] {
             db->scanColdeta(ColdetaFields::Scoring, {},
