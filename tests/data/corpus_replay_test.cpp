@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFuzzDir = fs::path(PENDOLIA_TEST_DATA_DIR) / ".." / ".." / "fuzz";
+const fs::path kFuzzDir = fs::path(PENDOLIA_SOURCE_DIR) / "fuzz";
 
 std::vector<fs::path> filesIn(const fs::path& dir)
 {
