@@ -149,7 +149,9 @@ TEST_F(GrupoDWindowTest, EmpezarShowsTheRankingAndEverySelectionShowsItsHistory)
 
     // While the table is built: hourglass, notice, and the window still answering events.
     QSignalSpy finished(&window, &GrupoDWindow::buildFinished);
-    QTest::mouseClick(button(&window, "Command3"), Qt::LeftButton);
+    // click() starts the build without running the event loop, so the end of a fast build cannot
+    // be handled before the checks below.
+    button(&window, "Command3")->click();
     EXPECT_TRUE(window.busy());
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
