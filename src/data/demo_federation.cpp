@@ -411,16 +411,16 @@ DemoFederation makeDemoFederation(const DemoOptions& options)
         std::set<std::size_t> usedPoints;
         const auto schedule = seasonSchedule(rng);
         int raceNumber = 0;
-        for (const auto& spec : schedule) {
+        for (const auto& plan : schedule) {
             ++raceNumber;
             const std::string code = yy + twoDigits(raceNumber);
-            const DateTime date = addDays(opening, spec.dayOffset);
-            const ReleasePoint& point = releasePointFor(spec.km, usedPoints);
-            const long release = (spec.km > 600 ? 6 * 3600 + 30 * 60 : 7 * 3600) + 15 * 60 * rng.below(5);
-            const double baseSpeed = (spec.young ? 1250.0 : 1450.0 - 0.45 * (spec.km - 100)) * rng.between(0.9, 1.1);
-            const double returnRate = spec.young ? 0.85 : 0.96 - 0.32 * (spec.km - 100) / 800.0;
-            double participation = spec.young ? 0.6 : (spec.km > 600 ? 0.45 : 0.75);
-            if (spec.type == "S")
+            const DateTime date = addDays(opening, plan.dayOffset);
+            const ReleasePoint& point = releasePointFor(plan.km, usedPoints);
+            const long release = (plan.km > 600 ? 6 * 3600 + 30 * 60 : 7 * 3600) + 15 * 60 * rng.below(5);
+            const double baseSpeed = (plan.young ? 1250.0 : 1450.0 - 0.45 * (plan.km - 100)) * rng.between(0.9, 1.1);
+            const double returnRate = plan.young ? 0.85 : 0.96 - 0.32 * (plan.km - 100) / 800.0;
+            double participation = plan.young ? 0.6 : (plan.km > 600 ? 0.45 : 0.75);
+            if (plan.type == "S")
                 participation *= 0.5;
 
             struct Clocked {
@@ -438,7 +438,7 @@ DemoFederation makeDemoFederation(const DemoOptions& options)
                 std::vector<const Pigeon*> eligible;
                 for (std::size_t index : loft[static_cast<std::size_t>(m)]) {
                     const Pigeon& p = pigeons[index];
-                    if (p.lastSeason >= year && (spec.young ? p.birthYear == year : p.birthYear < year))
+                    if (p.lastSeason >= year && (plan.young ? p.birthYear == year : p.birthYear < year))
                         eligible.push_back(&p);
                 }
                 if (eligible.empty())
@@ -453,7 +453,7 @@ DemoFederation makeDemoFederation(const DemoOptions& options)
                     ++basketed;
                     if (!rng.chance(returnRate))
                         continue;
-                    const double km = spec.km + clubs[static_cast<std::size_t>(mb.club)].offsetKm + mb.offsetKm;
+                    const double km = plan.km + clubs[static_cast<std::size_t>(mb.club)].offsetKm + mb.offsetKm;
                     const double distance = std::round(km * 10000.0) / 10.0; // metres, one decimal
                     double speed = baseSpeed * (1 + 0.06 * p->skill + 0.03 * mb.loftFactor + 0.05 * rng.normal());
                     speed = std::max(speed, 0.45 * baseSpeed);
@@ -474,22 +474,22 @@ DemoFederation makeDemoFederation(const DemoOptions& options)
             const double prizes = roundHalfEven(basketed * 20.0 / 100.0);
             concurso.rows.push_back({code, "Suelta de " + std::string(point.name), date, static_cast<double>(basketed),
                                      static_cast<double>(taking), static_cast<double>(clubsTaking.size()),
-                                     std::string(spec.young ? "J" : "A"), spec.type, clockText(release, true),
+                                     std::string(plan.young ? "J" : "A"), plan.type, clockText(release, true),
                                      point.northing, point.easting, std::string(point.zone), static_cast<double>(ciento)});
             for (std::size_t i = 0; i < clocked.size(); ++i) {
                 const Clocked& c = clocked[i];
                 const Member& mb = members[static_cast<std::size_t>(c.pigeon->member)];
                 const Club& cl = clubs[static_cast<std::size_t>(mb.club)];
                 const double place = static_cast<double>(i + 1);
-                const bool national = spec.type == "N" || spec.type == "A";
-                const bool social = spec.type == "S" || spec.type == "P";
+                const bool national = plan.type == "N" || plan.type == "A";
+                const bool social = plan.type == "S" || plan.type == "P";
                 coldeta.rows.push_back({code, c.pigeon->ring, mb.licence, cl.code, c.distance, place,
                                         std::string(place <= prizes ? "S" : "N"), c.speed,
                                         clockText(c.arrival, cl.colonTimes), mb.pais,
                                         std::string(social && rng.chance(0.2) ? "I" : ""),
                                         std::string(social && rng.chance(0.3) ? "M" : ""),
                                         std::string(national && c.pigeon->designated ? "D" : ""),
-                                        static_cast<double>(c.day), spec.type});
+                                        static_cast<double>(c.day), plan.type});
             }
         }
         for (const auto& mb : members)

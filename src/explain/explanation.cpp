@@ -8,6 +8,7 @@
 
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
+#include "groupd/opened_seasons.hpp"
 
 namespace pendolia::explain {
 
@@ -132,35 +133,6 @@ Explanation explainGroupC(const groupc::GroupCInputs& in, const SeasonData* firs
     return e;
 }
 
-namespace {
-
-struct OpenedSeasons {
-    std::optional<SeasonData> first;
-    std::optional<SeasonData> secondOwn;
-    std::optional<OwnerIndex> members;
-    const SeasonData& second() const { return secondOwn ? *secondOwn : *first; }
-};
-
-// Opens both databases before reading either (a missing one fails before any work), reads the
-// seasons and the members of the second one. The same file twice is read once.
-OpenedSeasons openSeasons(Session& session, const SeasonPaths& paths, const std::string& ring, bool withClub)
-{
-    std::unique_ptr<RaceDatabase> db1;
-    if (paths.first)
-        db1 = session.openRaceDatabase(*paths.first);
-    std::unique_ptr<RaceDatabase> db2 = session.openRaceDatabase(paths.second);
-    OpenedSeasons s;
-    if (db1)
-        s.first = loadSeason(*db1, ring);
-    db1.reset();
-    if (!s.first || *paths.first != paths.second)
-        s.secondOwn = loadSeason(*db2, ring);
-    s.members.emplace(db2->socios(sociosRankingFields(withClub)));
-    return s;
-}
-
-} // namespace
-
 Explanation explain(Session& session, const ExplainRequest& request)
 {
     const std::string ring = requiredRing(request.ring);
@@ -171,7 +143,7 @@ Explanation explain(Session& session, const ExplainRequest& request)
         const SeasonPaths paths =
             groupd::groupDDatabasePaths(all, conditions, session.settings().loadExtra(), session.programFolderText());
         const OpenedSeasons s = openSeasons(session, paths, {}, true);
-        Explanation e = explainGroupD(all, s.first ? &*s.first : nullptr, s.second(), *s.members, ring);
+        Explanation e = explainGroupD(all, s.firstSeason(), s.second(), s.members, ring);
         e.paths = paths;
         return e;
     }
@@ -179,7 +151,7 @@ Explanation explain(Session& session, const ExplainRequest& request)
     in.canilla = ring;
     const SeasonPaths paths = groupc::groupCDatabasePaths(in, conditions, session.programFolderText());
     const OpenedSeasons s = openSeasons(session, paths, ring, false);
-    Explanation e = explainGroupC(in, s.first ? &*s.first : nullptr, s.second(), *s.members, ring);
+    Explanation e = explainGroupC(in, s.firstSeason(), s.second(), s.members, ring);
     e.paths = paths;
     return e;
 }

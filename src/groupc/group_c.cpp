@@ -5,6 +5,7 @@
 #include "common/number_text.hpp"
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
+#include "groupd/opened_seasons.hpp"
 
 namespace pendolia::groupc {
 
@@ -180,25 +181,10 @@ GroupCOutcome runGroupC(Session& session, const GroupCInputs& in, FateCollector*
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
     const SeasonPaths paths = groupCDatabasePaths(in, conditions, session.programFolderText());
 
-    // Open both before reading anything: a missing database leaves the work tables untouched.
-    std::unique_ptr<RaceDatabase> db1;
-    if (paths.first)
-        db1 = session.openRaceDatabase(*paths.first);
-    std::unique_ptr<RaceDatabase> db2 = session.openRaceDatabase(paths.second);
-
-    std::optional<SeasonData> first;
-    if (db1)
-        first = loadSeason(*db1, ring);
-    db1.reset();
-    // The same file twice (second season 0): read once, scanned twice.
-    std::optional<SeasonData> secondOwn;
-    if (!first || *paths.first != paths.second)
-        secondOwn = loadSeason(*db2, ring);
-    const SeasonData& second = secondOwn ? *secondOwn : *first;
-    const OwnerIndex members(db2->socios(sociosRankingFields(false)));
-    db2.reset();
-
-    GroupCOutcome out = computeGroupC(in, first ? &*first : nullptr, second, members, fates);
+    // A missing database fails before anything is read or written; the second season read as
+    // the first (second season 0) is read once and scanned twice.
+    const OpenedSeasons seasons = openSeasons(session, paths, ring, false);
+    GroupCOutcome out = computeGroupC(in, seasons.firstSeason(), seasons.second(), seasons.members, fates);
     out.paths = paths;
     writeWorkTables(session.work(), out.tables);
     session.firstSeasonDb = paths.first;

@@ -6,6 +6,7 @@
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
+#include "groupd/opened_seasons.hpp"
 
 namespace pendolia::groupd {
 
@@ -354,26 +355,9 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector*
     const ExtraSettings extra = session.settings().loadExtra();
     const SeasonPaths paths = groupDDatabasePaths(in, conditions, extra, session.programFolderText());
 
-    // Both databases are opened before anything is read or written, so a missing one leaves
-    // the work tables as they were.
-    std::unique_ptr<RaceDatabase> db1;
-    if (paths.first)
-        db1 = session.openRaceDatabase(*paths.first);
-    std::unique_ptr<RaceDatabase> db2 = session.openRaceDatabase(paths.second);
-
-    std::optional<SeasonData> first;
-    if (db1)
-        first = loadSeason(*db1, in.ring);
-    db1.reset();
-    // The same season twice: one read serves both scans.
-    std::optional<SeasonData> secondOwn;
-    if (!first || *paths.first != paths.second)
-        secondOwn = loadSeason(*db2, in.ring);
-    const SeasonData& second = secondOwn ? *secondOwn : *first;
-    const OwnerIndex members(db2->socios(sociosRankingFields(true)));
-    db2.reset();
-
-    GroupDOutcome out = computeGroupD(in, first ? &*first : nullptr, second, members, fates);
+    // A missing database fails before anything is read or written: the work tables stay.
+    const OpenedSeasons seasons = openSeasons(session, paths, in.ring, true);
+    GroupDOutcome out = computeGroupD(in, seasons.firstSeason(), seasons.second(), seasons.members, fates);
     out.paths = paths;
     writeWorkTables(session.work(), out.tables);
     session.firstSeasonDb = paths.first;
