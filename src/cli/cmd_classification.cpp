@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "classification/classification_source.hpp"
+#include "cli/classification_request.hpp"
 #include "cli/cli.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
@@ -70,14 +71,10 @@ std::string headerText(const ClassificationForm& form)
 
 void runClassification(CliEnv& env, ClassificationRequest request)
 {
-    request.race = trimBlanks(request.race);
     Session& session = env.session();
-    auto databases = requestDatabases(session, request);
-    if (databases.empty())
-        throw UsageError("--season " + request.season + " names no race database (a year such as 2007 is expected)");
     // Other programs read --json numbers with a decimal point whatever the locale.
     const char sign = env.global.json ? '.' : decimalSign();
-    OpenedClassification opened = openClassification(session, request.race, databases, sign);
+    OpenedClassification opened = openRequestedRace(session, request, sign);
     const ClassificationForm& form = opened.form;
     if (env.global.json) {
         env.printJson(toJson(form));

@@ -3,6 +3,7 @@
 
 #include "classification/classification_page.hpp"
 #include "classification/classification_source.hpp"
+#include "cli/classification_request.hpp"
 #include "cli/cli.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
@@ -20,15 +21,8 @@ struct PrintClassificationOptions {
 void printClassification(CliEnv& env, PrintClassificationOptions options)
 {
     ClassificationRequest& request = options.request;
-    request.race = trimBlanks(request.race);
     Session& session = env.session();
-    auto databases = requestDatabases(session, request);
-    if (databases.empty())
-        throw UsageError("--season " + request.season + " names no race database (a year such as 2007 is expected)");
-    OpenedClassification opened = openClassification(session, request.race, databases, decimalSign());
-    if (!opened.form.outputsEnabled)
-        throw CliError("nothing to print for race " + request.race +
-                       (opened.form.message ? ": " + trimBlanks(*opened.form.message) : ": it has no result rows"));
+    OpenedClassification opened = openRaceForOutput(session, request, "print");
     PageDocument document = classificationPage(opened.form, opened.source, decimalSign());
     const std::filesystem::path file = session.resolver().resolve(options.pdf);
     renderToPdf(document, file);

@@ -3,6 +3,7 @@
 
 #include "classification/classification_document.hpp"
 #include "classification/classification_source.hpp"
+#include "cli/classification_request.hpp"
 #include "cli/cli.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
@@ -19,16 +20,8 @@ struct WriteClassificationOptions {
 void writeClassification(CliEnv& env, WriteClassificationOptions options)
 {
     ClassificationRequest& request = options.request;
-    request.race = trimBlanks(request.race);
     Session& session = env.session();
-    auto databases = requestDatabases(session, request);
-    if (databases.empty())
-        throw UsageError("--season " + request.season + " names no race database (a year such as 2007 is expected)");
-    // The document holds what the window shows, in the decimal sign of the locale.
-    OpenedClassification opened = openClassification(session, request.race, databases, decimalSign());
-    if (!opened.form.outputsEnabled)
-        throw CliError("nothing to write for race " + request.race +
-                       (opened.form.message ? ": " + trimBlanks(*opened.form.message) : ": it has no result rows"));
+    OpenedClassification opened = openRaceForOutput(session, request, "write");
     WrittenDocument written = writeClassificationDocument(opened.form, options.dest, session.resolver());
     if (env.global.json) {
         env.printJson({{"file", written.path.string()}, {"message", written.message}});
