@@ -99,7 +99,8 @@ void runHistory(CliEnv& env, const std::string& categoryText, const std::string&
     if (env.global.json)
         setDecimalSign('.');
     Session& session = env.session();
-    const auto history = groupd::pigeonHistory(session.work().scoringRowsOf(ring), category, ring);
+    const auto history = groupd::pigeonHistory(session.work().scoringRowsOf(ring),
+                                               groupd::formulaInEffect(session.settings().loadExtra(), category), ring);
     std::vector<std::vector<std::string>> rows;
     for (const auto& h : history)
         rows.push_back(historyCells(h));

@@ -48,9 +48,9 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
         throw CliError("the pigeon " + ring + " is not in the ranking of the work tables (run grupo-" +
                        (groupD ? "d" : "c") + " first)");
     const auto scoring = session.work().scoringRowsOf(pigeon->anilla);
-    const auto history = groupD ? groupd::pigeonHistory(scoring, *category, pigeon->anilla)
-                                : historyRows(scoring, pigeon->anilla, HistoryOrder::DateOnly);
     const ExtraSettings extra = session.settings().loadExtra();
+    const auto history = groupD ? groupd::pigeonHistory(scoring, groupd::formulaInEffect(extra, *category), pigeon->anilla)
+                                : historyRows(scoring, pigeon->anilla, HistoryOrder::DateOnly);
 
     groupd::CertificateInput in;
     in.anilla = pigeon->anilla;

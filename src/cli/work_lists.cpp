@@ -34,7 +34,8 @@ std::vector<RankingRow> groupDRanking(Session& session, groupd::Category categor
     const std::vector<TotalsRow> totals = session.work().totalsRows();
     if (totals.empty())
         return {};
-    return rankingRows(totals, ownersOf(session, database, true), groupd::betterCoefOf(category), KmShown::Plain);
+    const ScoringFormula formula = groupd::formulaInEffect(session.settings().loadExtra(), category);
+    return rankingRows(totals, ownersOf(session, database, true), groupd::betterCoefOf(formula), KmShown::Plain);
 }
 
 std::vector<RankingRow> groupCRanking(Session& session, const std::optional<std::string>& season2)

@@ -176,6 +176,8 @@ double coefficientOf(CoefRule rule, double place, double limit, double pigeons)
 {
     if (rule == CoefRule::FromLimit)
         return (limit - place + 1) * 100 / limit;
+    if (rule == CoefRule::PerPigeonsUncapped)
+        return place * 1000 / pigeons;
     return place * 1000 / (pigeons < 5000 ? pigeons : 5000);
 }
 

@@ -79,8 +79,9 @@ private:
 enum class BetterCoef { Higher, Lower };
 
 enum class CoefRule {
-    FromLimit,  // (limit - place + 1) x 100 / limit: Grupo D categories A and B
-    PerPigeons, // place x 1000 / min(pigeons, 5000): categories C, D, E and Grupo C
+    FromLimit,          // (limit - place + 1) x 100 / limit: points (Grupo D A and B by default)
+    PerPigeons,         // place x 1000 / min(pigeons, 5000): Grupo D C, D, E by default and Grupo C
+    PerPigeonsUncapped, // place x 1000 / pigeons: a Grupo D category that counts without the cap
 };
 
 // What a scan of one season applies to each result.

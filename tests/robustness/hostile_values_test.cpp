@@ -238,7 +238,7 @@ Outcome runEngines(RaceDatabase& db, const std::string& ring, const std::string&
         groupd::CertificateInput cert{top.anilla, top.licencia, top.socio, top.km, top.conc, "Macho", {},
                                       groupd::groupDCategoryPhrase('A'), DateTime{2008, 1, 10}, "Presidente",
                                       "Domicilio"};
-        for (const auto& h : groupd::pigeonHistory(o.a.tables.scoring, groupd::Category::A, top.anilla))
+        for (const auto& h : groupd::pigeonHistory(o.a.tables.scoring, groupd::usualFormula(groupd::Category::A), top.anilla))
             cert.history.push_back({h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef, h.q});
         (void)groupd::certificatePage(cert);
     }
