@@ -40,6 +40,9 @@ std::vector<std::pair<std::string, std::string>> extraEntries(const ExtraSetting
     };
     for (const auto& [letter, folder] : extra.unidades)
         entries.emplace_back(std::string("unidad.") + letter, folder);
+    // The formula of every category, the usual one when none is chosen.
+    for (char category : {'A', 'B', 'C', 'D', 'E'})
+        entries.emplace_back(formulaKey(category), std::string(formulaNameInEffect(extra, category)));
     return entries;
 }
 
@@ -125,6 +128,18 @@ void set(CliEnv& env, const std::vector<std::string>& assignments)
             written.push_back(std::string("unidad.") + letter);
             extraChanged = true;
             continue;
+        } else if (const auto category = formulaKeyCategory(key)) {
+            // An empty value gives the category back its usual formula.
+            const FormulaChoice choice = parseFormulaSetting(*category, value);
+            if (!choice.error.empty())
+                throw CliError(choice.error + "; no se ha escrito nada");
+            if (choice.formula)
+                extra.formulas[*category] = *choice.formula;
+            else
+                extra.formulas.erase(*category);
+            written.push_back(formulaKey(*category));
+            extraChanged = true;
+            continue;
         } else {
             throw CliError("unknown field \"" + name + "\"; nothing was written");
         }
@@ -164,7 +179,7 @@ const CommandRegistrar setCommand(11, [](CLI::App& app, CliEnv& env) {
     CLI::App* sub = configCommand(app)->add_subcommand(
         "set", "Write fields of the conditions record or extra settings: FIELD=VALUE ... "
                "(numeric fields take the number value of VALUE; ruta and categoria* the text as given; "
-               "also rutad, presidente, domicilio, federacion, unidad.X)");
+               "also rutad, presidente, domicilio, federacion, unidad.X, formula.A .. formula.E)");
     auto assignments = std::make_shared<std::vector<std::string>>();
     sub->add_option("assignments", *assignments, "FIELD=VALUE")->required();
     sub->callback([&env, assignments] { set(env, *assignments); });

@@ -60,6 +60,9 @@ std::string_view verdictCode(VerdictReason reason);
 struct Explanation {
     bool groupD = true;
     std::optional<groupd::Category> category; // Grupo D
+    // Grupo D: the scoring formula the chain applied. When it is not the category's usual one the
+    // heading names it and the details that pick the better result say which one wins.
+    std::optional<ScoringFormula> formula;
     std::string sex;                           // Grupo C: the text of the sex box
     std::string ring;
     std::string season1Year, season2Year;      // the seasons the databases were read for
@@ -82,13 +85,15 @@ Explanation explainGroupD(const groupd::GroupDInputs& in, const SeasonData* firs
 Explanation explainGroupC(const groupc::GroupCInputs& in, const SeasonData* first, const SeasonData& second,
                           const OwnerIndex& members, const std::string& ring);
 
-// From the race databases of the session's settings, as "Empezar" opens them. Throws RaceDbError
+// From the race databases of the session's settings, as "Empezar" opens them; Grupo D inputs
+// without a formula take the one the settings choose for the category. Throws RaceDbError
 // naming a missing database, std::invalid_argument for an empty ring. Writes nothing.
 Explanation explain(Session& session, const ExplainRequest& request);
 
 // Texts for a person, in Spanish, numbers with the shown decimal sign.
 std::string motiveLabel(Fate fate);                 // short: "Cuenta", "Pocas palomas", ...
-std::string resultDetail(const ResultFate& result); // the figures behind the fate
+std::string resultDetail(const ResultFate& result); // the figures behind the fate (usual formula)
+std::string resultDetail(const Explanation& e, const ResultFate& result);
 std::string verdictDetail(const Explanation& e);
 std::string heading(const Explanation& e);          // "Grupo D1 SPORT Internacional, anilla 07-123"
 std::string seasonYear(const Explanation& e, const ResultFate& result);

@@ -112,7 +112,11 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent) : QDialog(parent),
     grid->addWidget(makeBox(14, w), 5, 4);
     grid->addWidget(makeBox(16, w), 5, 5);
     grid->addWidget(makeBox(17, w), 5, 6);
-    grid->setRowStretch(6, 1);
+    // The scoring formula of the category, beside its conditions.
+    formulaLabel_ = new QLabel(frame1_);
+    formulaLabel_->setObjectName(QStringLiteral("LabelFormula"));
+    grid->addWidget(formulaLabel_, 6, 0, 1, 7);
+    grid->setRowStretch(7, 1);
     top->addWidget(frame1_, 1);
 
     // The pigeon.
@@ -249,9 +253,11 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent) : QDialog(parent),
     // Start-up: category A with the stored conditions.
     try {
         conditions_ = session_.settings().loadConditions();
+        extra_ = session_.settings().loadExtra();
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo leer la configuración"), e);
     }
+    showFormula(Category::A);
     option_[0]->setChecked(true);
     if (conditions_)
         showCategory(Category::A);
@@ -292,8 +298,15 @@ Category GrupoDWindow::category() const
     return Category::A;
 }
 
+void GrupoDWindow::showFormula(Category c)
+{
+    formula_ = groupd::formulaInEffect(extra_, c);
+    formulaLabel_->setText(QStringLiteral("Fórmula: ") + qtext(std::string(formulaLabel(formula_))));
+}
+
 void GrupoDWindow::showCategory(Category c)
 {
+    showFormula(c);
     const groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions_.value_or(Conditions{}), c);
     frame1_->setTitle(qtext(boxes.frameCaption));
     loaded_ = boxes.loaded;
@@ -356,6 +369,7 @@ groupd::GroupDInputs GrupoDWindow::boxInputs() const
     in.from3 = stdtext(text_.at(16)->text());
     in.to3 = stdtext(text_.at(17)->text());
     in.ring = trimBlanks(stdtext(text_.at(15)->text()));
+    in.formula = formula_;
     return in;
 }
 
@@ -506,7 +520,7 @@ void GrupoDWindow::showPigeonHistory()
     const std::string ring = trimBlanks(rankingModel_->cell(r, 1));
     std::vector<HistoryRow> history;
     try {
-        history = groupd::pigeonHistory(session_.work().scoringRowsOf(ring), category(), ring);
+        history = groupd::pigeonHistory(session_.work().scoringRowsOf(ring), formula_, ring);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo leer el historial de la paloma ") + qtext(ring), e);
         return;

@@ -43,6 +43,8 @@ public:
 
     // The controls by their names in the form (tests).
     QLineEdit* box(int n) const { return text_.at(n); }
+    // The scoring formula shown beside the conditions of the chosen category.
+    QLabel* formulaLabel() const { return formulaLabel_; }
     TextTableModel* ranking() const { return rankingModel_; }
     TextTableModel* history() const { return historyModel_; }
 
@@ -55,6 +57,7 @@ protected:
 
 private:
     void showCategory(groupd::Category category);
+    void showFormula(groupd::Category category);
     void updateStartButton();
     void normaliseRing();
     groupd::GroupDInputs boxInputs() const;
@@ -74,11 +77,14 @@ private:
 
     Session& session_;
     std::optional<Conditions> conditions_;
+    ExtraSettings extra_;
     groupd::CategoryConditions loaded_;
+    ScoringFormula formula_ = ScoringFormula::Puntos; // of the category shown
 
     std::map<int, QLineEdit*> text_;
     QRadioButton* option_[5] = {};
     QGroupBox* frame1_ = nullptr;
+    QLabel* formulaLabel_ = nullptr;
     QGroupBox* frame2_ = nullptr;
     QGroupBox* frame4_ = nullptr;
     QGroupBox* frame3_ = nullptr;
