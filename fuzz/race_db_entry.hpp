@@ -88,7 +88,7 @@ inline void driveRaceDatabase(RaceDatabase& db, WorkStore* work, RaceDbOutcome& 
         if (work)
             writeWorkTables(*work, out.tables);
         if (!out.ranking.empty())
-            (void)groupd::pigeonHistory(out.tables.scoring, category, out.ranking.front().anilla);
+            (void)groupd::pigeonHistory(out.tables.scoring, groupd::formulaOf(in), out.ranking.front().anilla);
     }
 
     // One pigeon, as the ring box asks for it: Grupo D with a ring filter and Grupo C.

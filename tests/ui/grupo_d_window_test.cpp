@@ -87,6 +87,36 @@ TEST_F(GrupoDWindowTest, EachCategoryShowsItsConditionsAndTheTierBoxesOnlyForD)
     EXPECT_EQ(window.box(14)->text(), QStringLiteral("70"));
 }
 
+TEST_F(GrupoDWindowTest, TheFormulaOfTheChosenCategoryShowsAndScoresTheBuild)
+{
+    auto session = federation.session();
+    ExtraSettings extra = session->settings().loadExtra();
+    extra.formulas['A'] = ScoringFormula::Coeficiente;
+    extra.formulas['E'] = ScoringFormula::CoeficienteSinTope;
+    session->settings().saveExtra(extra);
+    GrupoDWindow window(*session);
+    showActive(&window);
+
+    const std::pair<int, const char*> shown[] = {
+        {2, "Fórmula: Puntos (más alto gana)"},        {3, "Fórmula: Coeficiente (más bajo gana)"},
+        {4, "Fórmula: Coeficiente (más bajo gana)"},   {5, "Fórmula: Coeficiente sin tope de 5.000"},
+        {1, "Fórmula: Coeficiente (más bajo gana)"},
+    };
+    for (const auto& [n, text] : shown) {
+        QTest::mouseClick(option(&window, n), Qt::LeftButton);
+        EXPECT_EQ(window.formulaLabel()->text(), QString::fromUtf8(text)) << "Option" << n;
+    }
+
+    // Category A under the coefficient: every race of 100 pigeons, 06-100 first in each:
+    // 1 x 1000 / 100 = 10 a race, 60 for six races.
+    empezar(window);
+    ASSERT_EQ(window.ranking()->rows(), 3);
+    EXPECT_EQ(window.ranking()->row(0), (std::vector<std::string>{"1", "06-100", "L1", "Ana Pérez", "01", "2100", "6",
+                                                                   "60.0000"}));
+    EXPECT_EQ(window.history()->row(0),
+              (std::vector<std::string>{"0601", "Alcala", "02/04/06", "100", "20", "1", "350", "10.0000", ""}));
+}
+
 TEST_F(GrupoDWindowTest, TheRingBoxNormalisesTheRingWhenLeft)
 {
     auto session = federation.session();
