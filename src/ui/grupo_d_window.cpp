@@ -301,7 +301,7 @@ Category GrupoDWindow::category() const
 void GrupoDWindow::showFormula(Category c)
 {
     formula_ = groupd::formulaInEffect(extra_, c);
-    formulaLabel_->setText(QStringLiteral("Fórmula: ") + qtext(std::string(formulaLabel(formula_))));
+    formulaLabel_->setText(QStringLiteral("Fórmula: ") + qtext(std::string(pendolia::formulaLabel(formula_))));
 }
 
 void GrupoDWindow::showCategory(Category c)
