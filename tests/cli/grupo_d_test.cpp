@@ -46,8 +46,8 @@ TEST_F(GrupoDCli, CategoryARanksFromTheRaceDatabases)
 TEST_F(GrupoDCli, CategoryAUnderTheCoefficientFormulaAndBackToTheUsualOne)
 {
     const auto outputs = [this] {
-        return fed.cli({"grupo-d", "--category", "A"}).out + "|" +
-               fed.cli({"grupo-d-history", "--category", "A", "--ring", "06-12"}).out;
+        const std::string ranking = fed.cli({"grupo-d", "--category", "A"}).out; // builds first
+        return ranking + "|" + fed.cli({"grupo-d-history", "--category", "A", "--ring", "06-12"}).out;
     };
     const std::string usual = outputs();
     ASSERT_NE(usual.find("195"), std::string::npos) << usual;
