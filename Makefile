@@ -3,7 +3,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DATA_DIR ?= $(HOME)/.local/share/pendolia
 
-.PHONY: deps configure build run test bench sanitize fuzz fuzz-deps clean
+# Only this Makefile's own lines: no "Entering directory" from the build's make.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: deps configure build run test package bench sanitize fuzz fuzz-deps clean
 
 deps:
 	@scripts/install-deps
@@ -19,6 +22,12 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package pendolia_<version>_<arch>.deb, in this folder (`apt install ./pendolia_*.deb`).
+package: build
+	@rm -f $(BUILD)/package/pendolia_*.deb
+	@cd $(BUILD) && cpack -G DEB -B package >/dev/null
+	@for f in $(BUILD)/package/pendolia_*.deb; do cp "$$f" . && echo "$$(basename "$$f")"; done
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_all
