@@ -8,17 +8,16 @@ set(CPACK_PACKAGE_CONTACT "${PENDOLIA_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pigeon-racing federation: qualification for exhibitions")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "pigeon-racing federation: qualification for exhibitions\n"
-  "Pendolia decides which racing pigeons of a regional federation may enter the sport classes\n"
-  "of an exhibition. It reads the season race databases (Jet .mdb files), applies the\n"
-  "conditions kept in its settings, ranks the pigeons (Grupo D, categories A to E) or judges\n"
-  "one pigeon (Grupo C), prints certificates and race classifications and writes the text\n"
-  "files of the organisers. The program speaks Spanish.\n"
+# The long description; CPack puts the summary above it and formats it for the control file.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Pendolia decides which racing pigeons of a regional federation may enter\n"
+  "the sport classes of an exhibition. It reads the season race databases\n"
+  "(Jet .mdb files), applies the conditions kept in its settings, ranks the\n"
+  "pigeons (Grupo D, categories A to E) or judges one pigeon (Grupo C), and\n"
+  "prints certificates and race classifications and writes the text files\n"
+  "of the organisers. The program speaks Spanish.\n"
   "\n"
   "pendolia-cli does every job of the windows without a display.")
-string(REPLACE "\n" "\n " CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
-string(REPLACE "\n \n" "\n .\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # pendolia_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -12,6 +12,13 @@ grep -qx 'Categories=Office;' "$desktop" || fail "the menu entry is not under Of
 grep -qx "Icon=$PENDOLIA_APP_ID" "$desktop" || fail "the menu entry does not name the installed icon"
 
 appstreamcli validate --no-net --explain "$metainfo" || fail "appstreamcli refuses $metainfo"
+# Every screenshot the metadata shows is a file of data/screenshots/.
+shots=$(grep -o '<image[^>]*>[^<]*</image>' "$metainfo" | sed 's|.*/\([^/<]*\)</image>|\1|')
+[ -n "$shots" ] || fail "the metadata shows no screenshot"
+for s in $shots; do
+  [ -s "$PENDOLIA_SOURCE/data/screenshots/$s" ] || fail "the screenshot $s is not in data/screenshots/"
+done
+
 newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1)
 [ "$newest" = "<release version=\"$PENDOLIA_VERSION\"" ] ||
   fail "the newest release of the metadata is '$newest', the program is $PENDOLIA_VERSION"
