@@ -44,7 +44,7 @@ void collect(const CLI::App& app, const std::string& path, std::vector<Node>& no
             (namesFolder(o->get_name()) ? node.folderArgument : node.fileArgument) = true;
             continue;
         }
-        const bool takesValue = o->get_type_size_max() > 0;
+        const bool takesValue = o->get_items_expected_min() > 0; // a flag expects none
         for (const std::string& l : o->get_lnames()) {
             node.options.push_back("--" + l);
             if (takesValue)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 
+#include <QString>
 #include <QtGlobal>
 
 namespace pendolia::cli {

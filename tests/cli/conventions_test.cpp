@@ -232,7 +232,7 @@ TEST(ProgressLine, CutToTheTerminalWithoutSplittingACharacter)
     };
     const Case cases[] = {
         {10, "Leyendo pal07.mdb", "Leyendo p"},     // one column stays free
-        {12, "Año ñandú único", "Año ñandú "},     // 11 characters, not 11 bytes
+        {12, "Año ñandú único", "Año ñandú ú"},    // 11 characters, not 11 bytes
         {80, "Grabando las tablas de trabajo", "Grabando las tablas de trabajo"},
     };
     for (const Case& c : cases) {

@@ -9,8 +9,9 @@ cli="$PENDOLIA_BUILD/pendolia-cli"
 man_page="$PENDOLIA_BUILD/data/man/pendolia-cli.1.gz"
 completion="$PENDOLIA_BUILD/data/completion/pendolia-cli"
 
-# Commands: the lines "  name   description" of a help text (options start with "-").
-commands_of() { "$cli" "$@" --help | sed -n 's/^  \([a-z][a-z0-9-]*\)\( .*\)\?$/\1/p'; }
+# Commands: the lines "  name   description" of a help text (options start with "-", and a
+# positional argument is followed by its type after one blank: "  folder TEXT").
+commands_of() { "$cli" "$@" --help | sed -n 's/^  \([a-z][a-z0-9-]*\)\(  .*\)\?$/\1/p'; }
 # Options: every --long and -s name at the start of a help line.
 options_of() {
   "$cli" "$@" --help | grep -E '^ +-' | grep -oE '(^|[ ,])--?[A-Za-z0-9][A-Za-z0-9-]*' | tr -d ' ,' | sort -u
