@@ -3,8 +3,12 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DATA_DIR ?= $(HOME)/.local/share/pendolia
 
-# Only this Makefile's own lines: no "Entering directory" from the build's make.
+# Only this Makefile's own lines: no "Entering directory" from the build's make, no "Built target"
+# for every target that was already up to date (what is compiled, and errors, still show).
 MAKEFLAGS += --no-print-directory
+SHELL := /bin/bash
+.SHELLFLAGS := -eo pipefail -c
+QUIET_BUILD = | { grep --line-buffered -v -E '^\[ *[0-9]+%\] Built target ' || true; }
 
 .PHONY: deps configure build run test package bench sanitize fuzz fuzz-deps clean
 
@@ -15,7 +19,7 @@ configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(QUIET_BUILD)
 
 run: build
 	@scripts/run-demo "$(BUILD)" "$(DATA_DIR)"
