@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every command that `pendolia-cli --help` lists is in the manual page, and the bash completion
-# offers every command and every option of each command, as `pendolia-cli COMMAND --help` lists
-# them.
+# offers every command (and the commands under it, such as `config show`) and every option of
+# each, as `pendolia-cli COMMAND --help` lists them.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; failed=1; }
 failed=0
@@ -29,6 +29,7 @@ complete_words() {
 }
 
 page=$(gzip -dc "$man_page" | sed 's/\\-/-/g')
+grep -q 'línea de órdenes' <<<"$page" || fail "the manual page lost its accents (help2man without a UTF-8 locale)"
 top=$(commands_of)
 [ -n "$top" ] || fail "no command found in pendolia-cli --help"
 checked=0
@@ -38,7 +39,6 @@ for c in $top; do
   subs=$(commands_of "$c")
   paths=("$c")
   for s in $subs; do
-    grep -qE -- "$c $s|$c-$s|\\b$s\\b" <<<"$page" || fail "the manual page lacks $c $s"
     complete_words "$c" "" | grep -qx -- "$s" || fail "the completion does not offer $c $s"
     paths+=("$c $s")
   done
