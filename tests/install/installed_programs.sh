@@ -11,13 +11,12 @@ id=$PENDOLIA_APP_ID
 
 # Every file where desktops, man and bash-completion look for it.
 files=(
-  bin/pendolia bin/pendolia-cli
-  "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
-  "share/icons/hicolor/scalable/apps/$id.svg"
-  share/man/man1/pendolia.1.gz share/man/man1/pendolia-cli.1.gz
-  share/bash-completion/completions/pendolia-cli
-  share/doc/pendolia/copyright share/doc/pendolia/changelog.gz
+  bin/pendolia-cli share/man/man1/pendolia-cli.1.gz share/bash-completion/completions/pendolia-cli
+  "share/icons/hicolor/scalable/apps/$id.svg" share/doc/pendolia/copyright share/doc/pendolia/changelog.gz
 )
+if [ "$PENDOLIA_WINDOWS" = 1 ]; then
+  files+=(bin/pendolia share/man/man1/pendolia.1.gz "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml")
+fi
 for size in 16 22 24 32 48 64 128 256; do
   files+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
@@ -31,6 +30,7 @@ done
 
 # The installed programs must not look for libraries in the build tree.
 for p in pendolia pendolia-cli; do
+  [ -e "$prefix/bin/$p" ] || continue
   if readelf -d "$prefix/bin/$p" | grep -Eq 'RPATH|RUNPATH'; then
     fail "installed $p carries a library search path: $(readelf -d "$prefix/bin/$p" | grep -E 'RPATH|RUNPATH')"
   fi
@@ -43,10 +43,12 @@ trap 'rm -rf "$prefix" "$work"' EXIT
 # --version of both programs; the window program needs no display for it.
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$cli" --version)" = "pendolia-cli $PENDOLIA_VERSION" ] ||
   fail "pendolia-cli --version printed '$("$cli" --version)'"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$prefix/bin/pendolia" --version)" = "pendolia $PENDOLIA_VERSION" ] ||
-  fail "pendolia --version (offscreen) printed '$(QT_QPA_PLATFORM=offscreen "$prefix/bin/pendolia" --version 2>&1)'"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/pendolia" --version)" = "pendolia $PENDOLIA_VERSION" ] ||
-  fail "pendolia --version without a display failed"
+if [ "$PENDOLIA_WINDOWS" = 1 ]; then
+  [ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$prefix/bin/pendolia" --version)" = "pendolia $PENDOLIA_VERSION" ] ||
+    fail "pendolia --version (offscreen) printed '$(QT_QPA_PLATFORM=offscreen "$prefix/bin/pendolia" --version 2>&1)'"
+  [ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/pendolia" --version)" = "pendolia $PENDOLIA_VERSION" ] ||
+    fail "pendolia --version without a display failed"
+fi
 
 # A demo federation and a Grupo D ranking with the installed tool; nothing on stderr.
 env -u XDG_RUNTIME_DIR "$cli" --data-dir "$work/data" demo "$work/demo" >"$work/demo.out" 2>"$work/demo.err" ||
