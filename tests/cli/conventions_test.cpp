@@ -285,7 +285,7 @@ TEST_F(CliConventions, ProgressLineOnlyAtATerminalAndNeverWithJson)
     const CliResult jsonAtTerminal = runWithTerminalStderr(json);
     ASSERT_EQ(jsonAtTerminal.exitCode, 0) << jsonAtTerminal.err;
     EXPECT_EQ(jsonAtTerminal.err, "");
-    EXPECT_NO_THROW((void)nlohmann::json::parse(jsonAtTerminal.out));
+    EXPECT_TRUE(nlohmann::json::parse(jsonAtTerminal.out).contains("ranking")) << jsonAtTerminal.out;
 }
 
 // --- bash completion ------------------------------------------------------------------------
