@@ -4,11 +4,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DATA_DIR ?= $(HOME)/.local/share/pendolia
 
 # Only this Makefile's own lines: no "Entering directory" from the build's make, no "Built target"
-# for every target that was already up to date (what is compiled, and errors, still show).
+# or "Automatic MOC" for every target already up to date (what is compiled, and errors, still show).
 MAKEFLAGS += --no-print-directory
 SHELL := /bin/bash
 .SHELLFLAGS := -eo pipefail -c
-QUIET_BUILD = | { grep --line-buffered -v -E '^\[ *[0-9]+%\] Built target ' || true; }
+QUIET_BUILD = | { grep --line-buffered -v -E '^\[ *[0-9]+%\] (Built target|Automatic MOC for target) ' || true; }
 
 .PHONY: deps configure build run test package bench sanitize fuzz fuzz-deps clean
 
