@@ -4,8 +4,13 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <streambuf>
 
+#include "cli/completion.hpp"
+#include "cli/progress_line.hpp"
 #include "common/patterns.hpp"
+#include "common/progress.hpp"
+#include "pendolia/version.hpp"
 
 namespace pendolia::cli {
 
@@ -76,7 +81,35 @@ std::string textTable(const std::vector<std::string>& headings,
     return s.str();
 }
 
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+namespace {
+
+// Passes everything on to `target`, erasing the progress line first: what the tool prints starts
+// on a clean line.
+class AfterProgressLine : public std::streambuf {
+public:
+    AfterProgressLine(std::streambuf* target, ProgressLine& line) : target_(target), line_(line) {}
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        line_.finish();
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        return target_->sputc(traits_type::to_char_type(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        line_.finish();
+        return target_->sputn(s, n);
+    }
+    int sync() override { return target_->pubsync(); }
+
+private:
+    std::streambuf* target_;
+    ProgressLine& line_;
+};
+
+int runTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err, ProgressLine* progressLine)
 {
     CliEnv env(out, err);
     CLI::App app{"pendolia-cli: the jobs of the Pendolia windows from the command line"};
@@ -86,14 +119,28 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.add_option("--data-dir", env.global.dataDir, "Data folder (default: $PENDOLIA_DATA_DIR or the per-user folder)");
     app.add_flag("--json", env.global.json, "Machine-readable output on stdout");
     app.add_option("--today", env.global.today, "Date to use as today (YYYY-MM-DD)");
+    app.set_version_flag("--version", std::string("pendolia-cli ") + kVersion, "Muestra la versión y termina");
     for (auto& [order, setup] : registry())
         setup(app, env);
+    // The bash completion script (installed with the program); not shown in the help.
+    app.add_flag_callback(
+           "--bash-completion", [&app, &out] { out << bashCompletion(app); throw CLI::Success(); },
+           "Escribe el guion de autocompletado de bash")
+        ->group("");
+
+    // The progress line listens from the start; --json is known only once the command runs.
+    const ProgressListener listener([&env, progressLine](const ProgressStep& step) {
+        if (progressLine && !env.global.json) // a program reading --json has no use for it
+            progressLine->show(step);
+    });
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e, out, err);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::Success& e) { // --version, --bash-completion
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
         err << "pendolia-cli: " << e.what() << "\n\n" << app.help();
@@ -106,6 +153,22 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const Terminal& terminal)
+{
+    if (!terminal.stderrIsTerminal)
+        return runTool(argc, argv, out, err, nullptr);
+    ProgressLine line(err, terminal.columns);
+    AfterProgressLine outBuf(out.rdbuf(), line), errBuf(err.rdbuf(), line);
+    std::ostream cleanOut(&outBuf), cleanErr(&errBuf);
+    const int status = runTool(argc, argv, cleanOut, cleanErr, &line);
+    line.finish();
+    cleanOut.flush();
+    cleanErr.flush();
+    return status;
 }
 
 } // namespace pendolia::cli

@@ -1,5 +1,7 @@
 #include "data/race_json.hpp"
 
+#include "common/progress.hpp"
+
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -278,6 +280,8 @@ std::vector<std::pair<std::string, std::size_t>> makeRaceDatabase(const std::fil
                                                                  const std::filesystem::path& database,
                                                                  JetVersion version)
 {
+    if (progressWanted())
+        reportProgress("Leyendo " + description.string());
     std::ifstream in(description, std::ios::binary);
     if (!in)
         throw RaceJsonError("cannot read the description " + description.string());
@@ -289,6 +293,8 @@ std::vector<std::pair<std::string, std::size_t>> makeRaceDatabase(const std::fil
     } catch (const RaceJsonError& e) {
         throw RaceJsonError(description.string() + ": " + e.what());
     }
+    if (progressWanted())
+        reportProgress("Escribiendo " + database.string());
     writeJetDatabase(database, version, tables);
     std::vector<std::pair<std::string, std::size_t>> written;
     for (const auto& t : tables)

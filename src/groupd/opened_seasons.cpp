@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/core/session.hpp"
+#include "common/progress.hpp"
 
 namespace pendolia {
 
@@ -19,6 +20,8 @@ OpenedSeasons openSeasons(Session& session, const SeasonPaths& paths, std::strin
     db1.reset();
     if (!s.first || *paths.first != paths.second)
         s.secondOwn = loadSeason(*db2, ring);
+    if (progressWanted())
+        reportProgress("Leyendo los socios de " + db2->shownPath());
     s.members = OwnerIndex(db2->socios(sociosRankingFields(withClub)));
     return s;
 }

@@ -2,6 +2,7 @@
 
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
+#include "common/progress.hpp"
 #include "common/ring.hpp"
 
 #include <limits>
@@ -114,6 +115,8 @@ SeasonData loadSeason(RaceDatabase& db, std::string_view ring)
 {
     SeasonData season;
     season.dbPath = db.shownPath();
+    const std::string stage = progressWanted() ? "Leyendo " + db.shownPath() : std::string();
+    reportProgress(stage);
     season.races = db.concurso(concursoScoringFields());
     const std::string wanted(ring);
     db.scanColdeta(
@@ -131,6 +134,8 @@ SeasonData loadSeason(RaceDatabase& db, std::string_view ring)
             p.distancia = r.distancia.number();
             p.provi = r.provi.number();
             season.prizeRows.push_back(std::move(p));
+            if (season.prizeRows.size() % 4096 == 0)
+                reportProgress(stage, season.prizeRows.size());
         });
     sortPrizeRows(season.prizeRows);
     return season;
@@ -440,6 +445,7 @@ std::string wholeText(const std::optional<double>& field)
 
 void writeWorkTables(WorkStore& store, const WorkTables& tables)
 {
+    reportProgress("Grabando las tablas de trabajo");
     store.replace(tables.scoring, tables.totals);
 }
 
