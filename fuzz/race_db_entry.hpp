@@ -22,8 +22,8 @@
 #include "data/work_store.hpp"
 #include "groupc/group_c.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::fuzzing {
 

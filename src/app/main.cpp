@@ -8,9 +8,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/core/session.hpp"
 #include "app/main_window.hpp"
 #include "app/screen_tour.hpp"
+#include "data/session.hpp"
 #include "ui/dialogs.hpp"
 
 int main(int argc, char** argv)

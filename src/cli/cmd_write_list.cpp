@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "cli/cli.hpp"
-#include "cli/work_lists.hpp"
 #include "groupd/group_d.hpp"
+#include "groupd/ranking.hpp"
 #include "groupd/text_list.hpp"
 
 namespace pendolia::cli {
@@ -23,7 +23,7 @@ void writeList(CliEnv& env, const WriteListOptions& o)
     if (!category)
         throw UsageError("--category expects A, B, C, D or E, not " + o.category);
     Session& session = env.session();
-    const std::vector<RankingRow> ranking = groupDRanking(session, *category, o.season2);
+    const std::vector<RankingRow> ranking = groupd::groupDRanking(session, *category, o.season2);
     if (ranking.empty())
         throw CliError("nothing to write: the work tables hold no ranking (run grupo-d first)");
 

@@ -33,13 +33,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/session.hpp"
 #include "common/page_model.hpp"
+#include "data/session.hpp"
 #include "groupc/group_c.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/result_fate.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/result_fate.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::explain {
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/session.hpp"
 #include "config/conditions.hpp"
+#include "data/session.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/result_fate.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/result_fate.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::groupc {
 

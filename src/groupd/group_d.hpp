@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/session.hpp"
 #include "config/conditions.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/result_fate.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "data/session.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/result_fate.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::groupd {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "app/core/session.hpp"
-#include "data/jet_writer.hpp"
+#include "data/session.hpp"
+#include "demo/jet_writer.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;

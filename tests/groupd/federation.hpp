@@ -6,7 +6,7 @@
 
 #include "common/date_time.hpp"
 #include "data/race_tables.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::test {
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "certificate/certificate.hpp"
+#include "certificate/certificate_file.hpp"
 #include "classification/classification.hpp"
 #include "classification/classification_document.hpp"
 #include "classification/classification_page.hpp"
@@ -22,15 +24,13 @@
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "common/text_file.hpp"
-#include "data/jet_writer.hpp"
 #include "data/race_database.hpp"
 #include "data/work_store.hpp"
-#include "groupc/certificate_file.hpp"
+#include "demo/jet_writer.hpp"
 #include "groupc/group_c.hpp"
-#include "groupd/certificate.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
 #include "groupd/text_list.hpp"
+#include "scoring/listing.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;
