@@ -13,6 +13,8 @@
 
 namespace pendolia::cli {
 
+using namespace scoring;
+
 namespace {
 
 struct PrintCertificateOptions {

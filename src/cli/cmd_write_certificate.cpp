@@ -8,6 +8,8 @@
 
 namespace pendolia::cli {
 
+using namespace scoring;
+
 namespace {
 
 struct WriteCertificateOptions {

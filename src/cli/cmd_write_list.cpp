@@ -9,6 +9,8 @@
 
 namespace pendolia::cli {
 
+using namespace scoring;
+
 namespace {
 
 struct WriteListOptions {

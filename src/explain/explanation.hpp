@@ -43,6 +43,9 @@
 
 namespace pendolia::explain {
 
+// An explanation reads the fates the scoring engine records.
+using namespace scoring;
+
 // What to explain: the inputs of "Empezar" of one group (as the window or the command line
 // would pass them) and the ring. Grupo C judges the ring itself (its `canilla` is set to it).
 struct ExplainRequest {

@@ -17,6 +17,9 @@
 
 namespace pendolia::groupc {
 
+// Grupo C is a configuration of the shared scoring engine.
+using namespace scoring;
+
 // What the window loads at start-up: `wciento`, `wconcursante`, `wpalomas` (whole numbers, Null
 // as 0) and the box texts, with the four kilometre boxes derived from targets and shares.
 struct GroupCBoxes {

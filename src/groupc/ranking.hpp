@@ -13,6 +13,6 @@
 namespace pendolia::groupc {
 
 // The ranking list of Grupo C (no club; whole kilometres; lower coefficient first).
-std::vector<RankingRow> groupCRanking(Session& session, const std::optional<std::string>& season2);
+std::vector<scoring::RankingRow> groupCRanking(Session& session, const std::optional<std::string>& season2);
 
 } // namespace pendolia::groupc

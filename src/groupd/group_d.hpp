@@ -16,6 +16,9 @@
 
 namespace pendolia::groupd {
 
+// Grupo D is a configuration of the shared scoring engine.
+using namespace scoring;
+
 enum class Category { A, B, C, D, E };
 
 // "A" .. "E" (exactly one letter, either case); nullopt otherwise.

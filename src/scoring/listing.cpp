@@ -6,7 +6,7 @@
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 
-namespace pendolia {
+namespace pendolia::scoring {
 
 OwnerIndex::OwnerIndex(const std::vector<SocioRow>& members) : members_(members)
 {
@@ -150,4 +150,4 @@ const RankingRow* findRanked(const std::vector<RankingRow>& ranking, const std::
     return nullptr;
 }
 
-} // namespace pendolia
+} // namespace pendolia::scoring

@@ -10,7 +10,7 @@
 #include "scoring/result_fate.hpp"
 #include "scoring/scoring_engine.hpp"
 
-namespace pendolia {
+namespace pendolia::scoring {
 
 // Members of the second season's race database, by trimmed licence: the first member in the
 // order of `snombre` (code point; ties keep table order), found by hash.
@@ -68,4 +68,4 @@ std::string shownCoef(double value);
 // The ranking row of a ring (trimmed rings compared); nullptr when the ring is not ranked.
 const RankingRow* findRanked(const std::vector<RankingRow>& ranking, const std::string& ring);
 
-} // namespace pendolia
+} // namespace pendolia::scoring

@@ -4,7 +4,7 @@
 
 #include "data/session.hpp"
 
-namespace pendolia {
+namespace pendolia::scoring {
 
 OpenedSeasons openSeasons(Session& session, const SeasonPaths& paths, std::string_view ring, bool withClub)
 {
@@ -23,4 +23,4 @@ OpenedSeasons openSeasons(Session& session, const SeasonPaths& paths, std::strin
     return s;
 }
 
-} // namespace pendolia
+} // namespace pendolia::scoring

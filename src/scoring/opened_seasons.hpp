@@ -10,8 +10,10 @@
 #include "scoring/scoring_engine.hpp"
 
 namespace pendolia {
-
 class Session;
+}
+
+namespace pendolia::scoring {
 
 struct OpenedSeasons {
     std::optional<SeasonData> first;
@@ -25,4 +27,4 @@ struct OpenedSeasons {
 // `ring` filters the prize rows exactly as stored (empty: all pigeons); `withClub` reads `sclub`.
 OpenedSeasons openSeasons(Session& session, const SeasonPaths& paths, std::string_view ring, bool withClub);
 
-} // namespace pendolia
+} // namespace pendolia::scoring

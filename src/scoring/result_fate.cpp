@@ -2,7 +2,7 @@
 
 #include "common/patterns.hpp"
 
-namespace pendolia {
+namespace pendolia::scoring {
 
 std::string_view fateCode(Fate fate)
 {
@@ -52,4 +52,4 @@ PigeonVerdict* FateCollector::verdictOf(std::string_view anilla)
     return it == verdictIndex_.end() ? nullptr : &verdicts[it->second];
 }
 
-} // namespace pendolia
+} // namespace pendolia::scoring

@@ -12,7 +12,7 @@
 
 #include "common/date_time.hpp"
 
-namespace pendolia {
+namespace pendolia::scoring {
 
 enum class Fate {
     Counted,              // the result counts (it is in the totals)
@@ -95,4 +95,4 @@ private:
     std::unordered_map<std::string, std::size_t> verdictIndex_;
 };
 
-} // namespace pendolia
+} // namespace pendolia::scoring

@@ -7,7 +7,7 @@
 #include <limits>
 #include <numeric>
 
-namespace pendolia {
+namespace pendolia::scoring {
 
 namespace {
 
@@ -441,4 +441,4 @@ void writeWorkTables(WorkStore& store, const WorkTables& tables)
     store.replace(tables.scoring, tables.totals);
 }
 
-} // namespace pendolia
+} // namespace pendolia::scoring

@@ -19,7 +19,7 @@
 #include "data/work_store.hpp"
 #include "scoring/result_fate.hpp"
 
-namespace pendolia {
+namespace pendolia::scoring {
 
 // One prize-list row of `coldeta`: only what the builders read.
 struct PrizeRow {
@@ -194,4 +194,4 @@ std::vector<std::size_t> ScoringSet::byPigeon(Less less) const
     return order;
 }
 
-} // namespace pendolia
+} // namespace pendolia::scoring

@@ -33,6 +33,8 @@
 
 namespace pendolia::ui {
 
+using namespace scoring;
+
 struct GrupoCWindow::Build {
     groupc::GroupCInputs inputs;
     std::optional<groupc::GroupCOutcome> outcome;

@@ -37,6 +37,8 @@
 
 namespace pendolia::ui {
 
+using namespace scoring;
+
 using groupd::Category;
 
 struct GrupoDWindow::Build {

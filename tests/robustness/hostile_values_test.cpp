@@ -216,12 +216,12 @@ Outcome runEngines(RaceDatabase& db, const std::string& ring, const std::string&
                    const std::filesystem::path& scratch)
 {
     Outcome o;
-    const SeasonData season = loadSeason(db);
-    const OwnerIndex members(db.socios(sociosRankingFields(true)));
+    const scoring::SeasonData season = scoring::loadSeason(db);
+    const scoring::OwnerIndex members(db.socios(scoring::sociosRankingFields(true)));
     o.a = groupd::computeGroupD(groupDInputs(groupd::Category::A), &season, season, members);
     o.c = groupd::computeGroupD(groupDInputs(groupd::Category::C), &season, season, members);
     o.d = groupd::computeGroupD(groupDInputs(groupd::Category::D), &season, season, members);
-    const SeasonData one = loadSeason(db, ring);
+    const scoring::SeasonData one = scoring::loadSeason(db, ring);
     o.grupoC = groupc::computeGroupC(groupCInputs(ring), &one, one, members);
 
     const RaceSource source = readRaceSource(db, raceCode);

@@ -6,7 +6,7 @@
 #include "scoring/listing.hpp"
 #include "scoring/scoring_engine.hpp"
 
-namespace pendolia {
+namespace pendolia::scoring {
 namespace {
 
 using test::race;
@@ -269,4 +269,4 @@ TEST(Ranking, RowsTextsAndOrder)
 }
 
 } // namespace
-} // namespace pendolia
+} // namespace pendolia::scoring
