@@ -4,35 +4,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "certificate/pads.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 
 namespace pendolia::groupd {
 
 namespace {
-
-// Blanks before a figure, by the length of the figure; 0 where the length has no entry (the
-// previous row's pad is kept then).
-int figurePad(std::size_t length)
-{
-    switch (length) {
-    case 1: return 8;
-    case 2: return 7;
-    case 3: return 6;
-    case 4: return 5;
-    default: return 0;
-    }
-}
-
-int coefficientPad(std::size_t length)
-{
-    switch (length) {
-    case 6: return 11;
-    case 7: return 10;
-    case 8: return 9;
-    default: return 0;
-    }
-}
 
 void keepOrSet(int& pad, int chosen)
 {
@@ -133,9 +111,9 @@ PageDocument certificatePage(const CertificateInput& in)
 
     int pad1 = 0, pad2 = 0, pad3 = 0;
     for (const auto& row : in.history) {
-        keepOrSet(pad1, figurePad(textLength(row.puesto)));
-        keepOrSet(pad2, figurePad(textLength(row.palomas)));
-        keepOrSet(pad3, coefficientPad(textLength(row.coef)));
+        keepOrSet(pad1, certificate::figurePad(textLength(row.puesto)));
+        keepOrSet(pad2, certificate::figurePad(textLength(row.palomas)));
+        keepOrSet(pad3, certificate::coefficientPad(textLength(row.coef)));
         add(LineBuilder(size)
                 .blanks(10)
                 .text(fixedWidth(trimBlanks(row.concurso), 20))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "certificate/pads.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 
@@ -13,40 +14,6 @@ constexpr std::size_t kWidth = 95;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 std::string blanks(int n) { return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' '); }
-
-// Blanks before the place: by the length of its text; 0 where the length has no entry (the
-// previous line's pad is kept then).
-int placePad(std::size_t length)
-{
-    switch (length) {
-    case 1: return 9;
-    case 2: return 7;
-    case 3: return 6;
-    case 4: return 5;
-    default: return 0;
-    }
-}
-
-int pigeonsPad(std::size_t length)
-{
-    switch (length) {
-    case 1: return 8;
-    case 2: return 7;
-    case 3: return 6;
-    case 4: return 5;
-    default: return 0;
-    }
-}
-
-int coefficientPad(std::size_t length)
-{
-    switch (length) {
-    case 6: return 11;
-    case 7: return 10;
-    case 8: return 9;
-    default: return 0;
-    }
-}
 
 } // namespace
 
@@ -88,12 +55,12 @@ std::vector<std::string> certificateFileLines(const CertificateFileInput& in)
     int p1 = 0, p2 = 0, p3 = 0;
     bool first = true;
     for (const auto& row : in.history) {
-        if (int pad = placePad(textLength(row.puesto)))
+        if (int pad = certificate::filePlacePad(textLength(row.puesto)))
             p1 = pad;
-        if (int pad = pigeonsPad(textLength(row.palomas)))
+        if (int pad = certificate::figurePad(textLength(row.palomas)))
             p2 = pad;
         const std::size_t coefLength = textLength(row.coef);
-        if (int pad = coefficientPad(coefLength))
+        if (int pad = certificate::coefficientPad(coefLength))
             p3 = pad;
         else if (first)
             // No earlier line to take the pad from: put the figure's end where a 6 to 8
