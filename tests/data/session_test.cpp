@@ -1,4 +1,4 @@
-// The session (src/app/core) holds the stores of this folder's tests together.
+// The session (src/data/session.hpp): the data folder, its stores and the race databases it opens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
