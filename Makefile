@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DATA_DIR ?= $(HOME)/.local/share/pendolia
+# WERROR=ON turns compiler warnings into errors (CI builds the tests that way).
+WERROR ?= OFF
 
 .PHONY: deps configure build run test bench sanitize fuzz fuzz-deps clean
 
@@ -9,7 +11,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENDOLIA_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
