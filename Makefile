@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DATA_DIR ?= $(HOME)/.local/share/pendolia
+# WERROR=ON turns compiler warnings into errors (CI builds the tests that way).
+WERROR ?= OFF
 
 # Only this Makefile's own lines: no "Entering directory" from the build's make, no "Built target"
 # or "Automatic MOC" for every target already up to date (what is compiled, and errors, still show).
@@ -16,7 +18,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENDOLIA_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(QUIET_BUILD)

@@ -15,10 +15,10 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "app/core/session.hpp"
 #include "app/main_window.hpp"
 #include "app/screen_tour.hpp"
 #include "pendolia/version.hpp"
+#include "data/session.hpp"
 #include "ui/dialogs.hpp"
 
 namespace {

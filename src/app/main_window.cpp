@@ -6,7 +6,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include "app/core/session.hpp"
+#include "data/session.hpp"
 #include "ui/config_window.hpp"
 #include "ui/grupo_c_window.hpp"
 #include "ui/grupo_d_window.hpp"

@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "app/core/session.hpp"
 #include "app/main_window.hpp"
+#include "data/session.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/config_window.hpp"
 #include "ui/dialogs.hpp"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/core/session.hpp"
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
+#include "data/session.hpp"
 
 namespace pendolia {
 

@@ -11,7 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "app/core/session.hpp"
+#include "data/session.hpp"
 
 namespace pendolia::cli {
 

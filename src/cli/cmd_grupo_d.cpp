@@ -11,6 +11,8 @@
 
 namespace pendolia::cli {
 
+using namespace scoring;
+
 namespace {
 
 using groupd::Category;

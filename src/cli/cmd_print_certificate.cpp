@@ -2,15 +2,18 @@
 #include <memory>
 #include <optional>
 
+#include "certificate/certificate.hpp"
 #include "cli/cli.hpp"
-#include "cli/work_lists.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
-#include "groupd/certificate.hpp"
+#include "groupc/ranking.hpp"
 #include "groupd/group_d.hpp"
-#include "ui/render/page_renderer.hpp"
+#include "groupd/ranking.hpp"
+#include "render/page_renderer.hpp"
 
 namespace pendolia::cli {
+
+using namespace scoring;
 
 namespace {
 
@@ -41,8 +44,8 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
         throw UsageError("--ring needs a ring number");
 
     Session& session = env.session();
-    const std::vector<RankingRow> ranking =
-        groupD ? groupDRanking(session, *category, o.season2) : groupCRanking(session, o.season2);
+    const std::vector<RankingRow> ranking = groupD ? groupd::groupDRanking(session, *category, o.season2)
+                                                   : groupc::groupCRanking(session, o.season2);
     const RankingRow* pigeon = findRanked(ranking, ring);
     if (!pigeon)
         throw CliError("the pigeon " + ring + " is not in the ranking of the work tables (run grupo-" +

@@ -2,11 +2,13 @@
 #include <memory>
 #include <optional>
 
+#include "certificate/certificate_file.hpp"
 #include "cli/cli.hpp"
-#include "cli/work_lists.hpp"
-#include "groupc/certificate_file.hpp"
+#include "groupc/ranking.hpp"
 
 namespace pendolia::cli {
+
+using namespace scoring;
 
 namespace {
 
@@ -19,7 +21,7 @@ struct WriteCertificateOptions {
 void writeCertificate(CliEnv& env, const WriteCertificateOptions& o)
 {
     Session& session = env.session();
-    const std::vector<RankingRow> ranking = groupCRanking(session, o.season2);
+    const std::vector<RankingRow> ranking = groupc::groupCRanking(session, o.season2);
     if (ranking.empty())
         throw CliError("nothing to write: the work tables hold no ranked pigeon (run grupo-c first)");
     // After a build the window has its first ranking row selected and that pigeon's history.

@@ -3,11 +3,13 @@
 #include <optional>
 
 #include "cli/cli.hpp"
-#include "cli/work_lists.hpp"
 #include "groupd/group_d.hpp"
+#include "groupd/ranking.hpp"
 #include "groupd/text_list.hpp"
 
 namespace pendolia::cli {
+
+using namespace scoring;
 
 namespace {
 
@@ -23,7 +25,7 @@ void writeList(CliEnv& env, const WriteListOptions& o)
     if (!category)
         throw UsageError("--category expects A, B, C, D or E, not " + o.category);
     Session& session = env.session();
-    const std::vector<RankingRow> ranking = groupDRanking(session, *category, o.season2);
+    const std::vector<RankingRow> ranking = groupd::groupDRanking(session, *category, o.season2);
     if (ranking.empty())
         throw CliError("nothing to write: the work tables hold no ranking (run grupo-d first)");
 

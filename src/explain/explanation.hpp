@@ -33,15 +33,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/session.hpp"
 #include "common/page_model.hpp"
+#include "data/session.hpp"
 #include "groupc/group_c.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/result_fate.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/result_fate.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::explain {
+
+// An explanation reads the fates the scoring engine records.
+using namespace scoring;
 
 // What to explain: the inputs of "Empezar" of one group (as the window or the command line
 // would pass them) and the ring. Grupo C judges the ring itself (its `canilla` is set to it).

@@ -5,7 +5,7 @@
 #include "common/number_text.hpp"
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
-#include "groupd/opened_seasons.hpp"
+#include "scoring/opened_seasons.hpp"
 
 namespace pendolia::groupc {
 

@@ -8,14 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/session.hpp"
 #include "config/conditions.hpp"
+#include "data/session.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/result_fate.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/result_fate.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::groupc {
+
+// Grupo C is a configuration of the shared scoring engine.
+using namespace scoring;
 
 // What the window loads at start-up: `wciento`, `wconcursante`, `wpalomas` (whole numbers, Null
 // as 0) and the box texts, with the four kilometre boxes derived from targets and shares.

@@ -6,7 +6,7 @@
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
-#include "groupd/opened_seasons.hpp"
+#include "scoring/opened_seasons.hpp"
 
 namespace pendolia::groupd {
 

@@ -8,13 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/session.hpp"
 #include "config/conditions.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/result_fate.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "data/session.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/result_fate.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::groupd {
+
+// Grupo D is a configuration of the shared scoring engine.
+using namespace scoring;
 
 enum class Category { A, B, C, D, E };
 

@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "app/core/session.hpp"
 #include "classification/classification_document.hpp"
 #include "classification/classification_page.hpp"
 #include "classification/classification_source.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
+#include "data/session.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/focus_events.hpp"
 #include "ui/output.hpp"

@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/core/session.hpp"
 #include "common/patterns.hpp"
+#include "data/session.hpp"
 #include "ui/box_text.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"

@@ -18,11 +18,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/core/session.hpp"
+#include "certificate/certificate.hpp"
+#include "certificate/certificate_file.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
-#include "groupc/certificate_file.hpp"
-#include "groupd/certificate.hpp"
+#include "data/session.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
@@ -32,6 +32,8 @@
 #include "ui/text_table.hpp"
 
 namespace pendolia::ui {
+
+using namespace scoring;
 
 struct GrupoCWindow::Build {
     groupc::GroupCInputs inputs;

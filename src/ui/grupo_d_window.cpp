@@ -21,11 +21,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/core/session.hpp"
+#include "certificate/certificate.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
-#include "groupd/certificate.hpp"
+#include "data/session.hpp"
 #include "groupd/text_list.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/dialogs.hpp"
@@ -36,6 +36,8 @@
 #include "ui/text_table.hpp"
 
 namespace pendolia::ui {
+
+using namespace scoring;
 
 using groupd::Category;
 

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "app/core/session.hpp"
 #include "classification/classification_fixture.hpp"
+#include "data/session.hpp"
 #include "support/test_support.hpp"
 
 namespace pendolia {

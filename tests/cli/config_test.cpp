@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/conditions.hpp"
-#include "data/jet_writer.hpp"
+#include "demo/jet_writer.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;

@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "data/jet_writer.hpp"
 #include "data/settings_store.hpp"
+#include "demo/jet_writer.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/number_text.hpp"
-#include "data/jet_writer.hpp"
-#include "data/race_json.hpp"
+#include "demo/jet_writer.hpp"
+#include "demo/race_json.hpp"
 #include "groupd/group_d.hpp"
 #include "support/test_support.hpp"
 

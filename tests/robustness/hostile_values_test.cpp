@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "certificate/certificate.hpp"
+#include "certificate/certificate_file.hpp"
 #include "classification/classification.hpp"
 #include "classification/classification_document.hpp"
 #include "classification/classification_page.hpp"
@@ -22,15 +24,13 @@
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "common/text_file.hpp"
-#include "data/jet_writer.hpp"
 #include "data/race_database.hpp"
 #include "data/work_store.hpp"
-#include "groupc/certificate_file.hpp"
+#include "demo/jet_writer.hpp"
 #include "groupc/group_c.hpp"
-#include "groupd/certificate.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
 #include "groupd/text_list.hpp"
+#include "scoring/listing.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;
@@ -216,12 +216,12 @@ Outcome runEngines(RaceDatabase& db, const std::string& ring, const std::string&
                    const std::filesystem::path& scratch)
 {
     Outcome o;
-    const SeasonData season = loadSeason(db);
-    const OwnerIndex members(db.socios(sociosRankingFields(true)));
+    const scoring::SeasonData season = scoring::loadSeason(db);
+    const scoring::OwnerIndex members(db.socios(scoring::sociosRankingFields(true)));
     o.a = groupd::computeGroupD(groupDInputs(groupd::Category::A), &season, season, members);
     o.c = groupd::computeGroupD(groupDInputs(groupd::Category::C), &season, season, members);
     o.d = groupd::computeGroupD(groupDInputs(groupd::Category::D), &season, season, members);
-    const SeasonData one = loadSeason(db, ring);
+    const scoring::SeasonData one = scoring::loadSeason(db, ring);
     o.grupoC = groupc::computeGroupC(groupCInputs(ring), &one, one, members);
 
     const RaceSource source = readRaceSource(db, raceCode);
