@@ -50,6 +50,26 @@ int coefficientPad(std::size_t length)
 
 } // namespace
 
+CertificateFileInput certificateFileInput(const groupd::CertificateInput& c)
+{
+    CertificateFileInput in;
+    in.anilla = c.anilla;
+    in.licencia = c.licencia;
+    in.socio = c.socio;
+    in.km = c.km;
+    in.conc = c.conc;
+    in.coef = c.coef;
+    in.sexo = c.sexo;
+    in.history.reserve(c.history.size());
+    for (const auto& h : c.history)
+        in.history.push_back({h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef});
+    in.date = c.date;
+    in.federacion = c.federacion;
+    in.presidente = c.presidente;
+    in.domicilio = c.domicilio;
+    return in;
+}
+
 std::string certificateFileName()
 {
     return "sport C .txt";

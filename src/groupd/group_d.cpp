@@ -349,6 +349,35 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
     return out;
 }
 
+BuildRecord groupDBuildRecord(const GroupDInputs& in, const SeasonPaths& paths)
+{
+    BuildRecord r;
+    r.group = 'D';
+    r.category = std::string(1, categoryLetter(in.category));
+    r.ring = trimBlanks(in.ring);
+    r.season1 = in.season1;
+    r.season2 = in.season2;
+    r.file1 = paths.first;
+    r.file2 = paths.second;
+    // Where each value comes from: the loaded category conditions or the boxes at "Empezar".
+    r.conditions = {{"km", in.kms},
+                    {"porcentaje", std::to_string(in.loaded.percentage)},
+                    {"concursos", in.races},
+                    {"socios", std::to_string(in.loaded.members)},
+                    {"palomas", std::to_string(in.loaded.pigeons[0])},
+                    {"desde", in.from1},
+                    {"hasta", in.to1}};
+    if (in.category == Category::D) {
+        r.conditions.insert(r.conditions.end(), {{"palomas2", std::to_string(in.loaded.pigeons[1])},
+                                                 {"desde2", in.from2},
+                                                 {"hasta2", in.to2},
+                                                 {"palomas3", std::to_string(in.loaded.pigeons[2])},
+                                                 {"desde3", in.from3},
+                                                 {"hasta3", in.to3}});
+    }
+    return r;
+}
+
 GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector* fates)
 {
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
@@ -359,9 +388,9 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector*
     const OpenedSeasons seasons = openSeasons(session, paths, in.ring, true);
     GroupDOutcome out = computeGroupD(in, seasons.firstSeason(), seasons.second(), seasons.members, fates);
     out.paths = paths;
-    writeWorkTables(session.work(), out.tables);
-    session.firstSeasonDb = paths.first;
-    session.currentDb = paths.second;
+    BuildRecord record = groupDBuildRecord(in, paths);
+    record.time = localTimeNow();
+    out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
     return out;
 }
 

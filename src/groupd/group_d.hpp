@@ -78,11 +78,15 @@ std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonDa
 // pigeon whose kilometres are more than the minimum.
 WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, FateCollector* fates = nullptr);
 
+// The record of a build from its inputs and the race databases it read (time left unset).
+BuildRecord groupDBuildRecord(const GroupDInputs& in, const SeasonPaths& paths);
+
 struct GroupDOutcome {
     WorkTables tables;
     std::vector<RankingRow> ranking;
     std::string message; // "No Hay Ningun Registro " when nothing is ranked, else ""
     SeasonPaths paths;
+    BuildRecord build;   // as stored beside the work tables (runGroupD only)
 };
 
 // Build, qualification and ranking rows from seasons in memory (no database touched).
@@ -90,8 +94,8 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
                             const OwnerIndex& members, FateCollector* fates = nullptr);
 
 // The whole "Empezar" chain: opens both seasons' race databases (RaceDbError naming the path
-// when one is missing, nothing written), builds, qualifies, writes both work tables in one
-// transaction, sets the session's race databases and returns the ranking.
+// when one is missing, nothing written), builds, qualifies, writes both work tables and the
+// build record in one transaction and returns the ranking with the record.
 GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector* fates = nullptr);
 
 // The history list of one pigeon from the work tables' rows.
