@@ -54,7 +54,7 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
         const WorkStore::ReadScope together(session.work());
         record = session.work().buildRecord();
     }
-    const BuildRecord& held = requireBuild(record, OutputRequest{request.group, request.category});
+    const BuildRecord& held = requireBuild(record, OutputRequest{request.group, request.category, ring, o.sex, o.season2});
     const bool groupD = held.group == 'D';
     if (groupD) {
         // The sex of a Grupo D pigeon is not part of its build: it is given, as the window's box.
