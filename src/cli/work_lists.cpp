@@ -32,7 +32,8 @@ std::string whatToRun(const std::optional<BuildRecord>& record, const OutputRequ
             command += " --season2 " + *request.season2;
         return command;
     };
-    const char group = request.group ? *request.group : request.category ? 'D' : '?';
+    // Unnamed, the group is the one the request points at, else the one that built the tables.
+    const char group = request.group ? *request.group : request.category ? 'D' : record ? record->group : '?';
     if (group == 'D')
         return grupoD();
     if (group == 'C')
