@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "cli/grupo_federation.hpp"
+#include "common/date_time.hpp"
 
 namespace pendolia {
 namespace {
@@ -27,12 +28,15 @@ protected:
         args.insert(args.begin(), {"--today", "2007-06-09"});
         return fed.cli(args);
     }
+public:
     fs::path listFile(const std::string& category) const
     {
         return fed.dir / "drives" / "c" / "Out" / ("sport DCategoria " + category + ".txt");
     }
     fs::path certificateFile() const { return fed.dir / "drives" / "c" / "Out" / "sport C .txt"; }
     fs::path pdf() const { return fed.dir / "out.pdf"; }
+
+protected:
 
     // A work database as an earlier version wrote it: the two tables with rows, no record.
     void olderWorkDatabase()
