@@ -147,10 +147,12 @@ TEST_F(BuildRecordCli, OutputsServeOnlyTheBuildInTheWorkTables)
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         for (const auto& part : c.said)
             EXPECT_NE(r.err.find(part), std::string::npos) << "[" << part << "] not in: " << r.err;
-        if (c.file)
+        if (c.file) {
             EXPECT_EQ(fs::exists(c.file(*this)), c.exitCode == 0) << c.file(*this);
-        if (c.exitCode != 0)
+        }
+        if (c.exitCode != 0) {
             EXPECT_FALSE(fs::exists(fed.dir / "drives" / "c" / "Out")) << "a refusal creates no folder";
+        }
     }
 }
 
