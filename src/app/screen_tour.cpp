@@ -139,6 +139,9 @@ int runScreenTour(Session& session, const QString& folder)
             button(&c, "Command4")->click();
             tour.shoot(&c, QStringLiteral("9-clasifg-documento"));
         }
+        // Another category after the build: the lists are cleared and the outputs disabled.
+        w.findChild<QRadioButton*>(QStringLiteral("Option3"))->click();
+        tour.shoot(&w, QStringLiteral("9b-grupod-otra-categoria"));
     }
 
     {
@@ -151,6 +154,9 @@ int runScreenTour(Session& session, const QString& folder)
         tour.shoot(&w, QStringLiteral("11-grupoc-empezar"));
         button(&w, "Command4")->click();
         tour.shoot(&w, QStringLiteral("12-grupoc-documento"));
+        // The other sex after the build: the row and history are cleared.
+        w.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(1);
+        tour.shoot(&w, QStringLiteral("13-grupoc-otro-sexo"));
     }
     ui::setDialogHooks({});
     return tour.ok() ? 0 : 1;

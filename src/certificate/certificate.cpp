@@ -39,6 +39,30 @@ std::string groupCCategoryPhrase()
     return "presenta por la categoria SPORT GRUPO C cuyas señas se anota , tiene el siguiente";
 }
 
+CertificateInput certificateInput(const BuildRecord& build, const RankingRow& pigeon,
+                                  const std::vector<HistoryRow>& history, std::string sex, DateTime date,
+                                  const ExtraSettings& texts)
+{
+    CertificateInput in;
+    in.anilla = pigeon.anilla;
+    in.licencia = pigeon.licencia;
+    in.socio = pigeon.socio;
+    in.km = pigeon.km;
+    in.conc = pigeon.conc;
+    in.coef = pigeon.coef;
+    in.sexo = std::move(sex);
+    in.history.reserve(history.size());
+    for (const HistoryRow& h : history)
+        in.history.push_back({h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef, h.q});
+    in.categoryPhrase = build.group == 'C' ? groupCCategoryPhrase()
+                                           : groupDCategoryPhrase(build.category.empty() ? '?' : build.category[0]);
+    in.date = date;
+    in.presidente = texts.presidente;
+    in.domicilio = texts.domicilio;
+    in.federacion = texts.federacion;
+    return in;
+}
+
 double readListNumber(std::string_view text, char decimalSign)
 {
     std::string plain(text);

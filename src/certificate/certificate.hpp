@@ -8,6 +8,9 @@
 
 #include "common/date_time.hpp"
 #include "common/page_model.hpp"
+#include "config/conditions.hpp"
+#include "data/build_record.hpp"
+#include "scoring/listing.hpp"
 
 namespace pendolia::groupd {
 
@@ -35,7 +38,17 @@ struct CertificateInput {
     DateTime date;              // today
     std::string presidente;     // extra settings (defaults in ExtraSettings)
     std::string domicilio;
+    std::string coef;           // the ranking row's total coefficient (the certificate file prints it)
+    std::string federacion;     // extra settings (the certificate file's heading)
 };
+
+// The certificate of a ranked pigeon, from its ranking row, its history list and the sex chosen,
+// under the category phrase of the build that ranked it (the Grupo D category, or Grupo C),
+// dated `date`, with the federation's texts of the settings. The windows and the command line
+// all build the printed certificate and the certificate file from this.
+CertificateInput certificateInput(const BuildRecord& build, const RankingRow& pigeon,
+                                  const std::vector<HistoryRow>& history, std::string sex, DateTime date,
+                                  const ExtraSettings& texts);
 
 // "presenta por la categoria SPORT GRUPO D1 cuyas señas se anota , tiene el siguiente" for
 // category A, ... D5 for E; throws std::invalid_argument for another letter.

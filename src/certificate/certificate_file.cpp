@@ -17,6 +17,26 @@ std::string blanks(int n) { return std::string(n > 0 ? static_cast<std::size_t>(
 
 } // namespace
 
+CertificateFileInput certificateFileInput(const groupd::CertificateInput& c)
+{
+    CertificateFileInput in;
+    in.anilla = c.anilla;
+    in.licencia = c.licencia;
+    in.socio = c.socio;
+    in.km = c.km;
+    in.conc = c.conc;
+    in.coef = c.coef;
+    in.sexo = c.sexo;
+    in.history.reserve(c.history.size());
+    for (const auto& h : c.history)
+        in.history.push_back({h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef});
+    in.date = c.date;
+    in.federacion = c.federacion;
+    in.presidente = c.presidente;
+    in.domicilio = c.domicilio;
+    return in;
+}
+
 std::string certificateFileName()
 {
     return "sport C .txt";

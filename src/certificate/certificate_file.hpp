@@ -7,6 +7,7 @@
 #include "common/date_time.hpp"
 #include "common/output_destination.hpp"
 #include "common/paths.hpp"
+#include "certificate/certificate.hpp"
 
 namespace pendolia::groupc {
 
@@ -35,6 +36,9 @@ struct CertificateFileInput {
     std::string presidente;
     std::string domicilio;
 };
+
+// The file's input from the certificate of the pigeon (groupd::certificateInput).
+CertificateFileInput certificateFileInput(const groupd::CertificateInput& certificate);
 
 // "sport C .txt" (the blank before the dot belongs to the name).
 std::string certificateFileName();

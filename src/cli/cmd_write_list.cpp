@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "cli/cli.hpp"
+#include "cli/work_lists.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/ranking.hpp"
 #include "groupd/text_list.hpp"
 
 namespace pendolia::cli {
@@ -14,18 +14,20 @@ using namespace scoring;
 namespace {
 
 struct WriteListOptions {
-    std::string category;
+    std::optional<std::string> category;
     std::string dest;
     std::optional<std::string> season2;
 };
 
 void writeList(CliEnv& env, const WriteListOptions& o)
 {
-    const auto category = groupd::categoryFromText(o.category);
-    if (!category)
-        throw UsageError("--category expects A, B, C, D or E, not " + o.category);
+    if (o.category && !groupd::categoryFromText(*o.category))
+        throw UsageError("--category expects A, B, C, D or E, not " + *o.category);
     Session& session = env.session();
-    const std::vector<RankingRow> ranking = groupd::groupDRanking(session, *category, o.season2);
+    // The list of the build in the work tables; a category other than the build's is refused.
+    const BuildLists lists = readBuildLists(session, OutputRequest{'D', o.category, std::nullopt, std::nullopt, o.season2},
+                                            ListsWanted{true, std::nullopt, false});
+    const std::vector<RankingRow>& ranking = lists.ranking;
     if (ranking.empty())
         throw CliError("nothing to write: the work tables hold no ranking (run grupo-d first)");
 
@@ -34,9 +36,9 @@ void writeList(CliEnv& env, const WriteListOptions& o)
     for (const auto& r : ranking)
         rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
     const WrittenFile written =
-        groupd::writeTextList(session.resolver(), o.dest, groupd::categoryLetter(*category), rows);
+        groupd::writeTextList(session.resolver(), o.dest, lists.build.category.at(0), rows);
     if (env.global.json) {
-        env.printJson({{"file", written.file.string()}, {"message", written.message}});
+        env.printJson({{"file", written.file.string()}, {"message", written.message}, {"build", buildJson(lists.build)}});
         return;
     }
     env.out << written.message << "\n";
@@ -46,13 +48,13 @@ const CommandRegistrar registrar(60, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<WriteListOptions>();
     auto* cmd = app.add_subcommand("write-list",
                                    "Write the Grupo D ranking of the work tables as a text list (run grupo-d first)");
-    cmd->add_option("--category", o->category, "Category A, B, C, D or E, as the build")->required();
+    cmd->add_option("--category", o->category,
+                    "Category A, B, C, D or E (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->add_option("--dest", o->dest,
                     "Destination as typed in the window: a folder (with its final \\) or a drive; empty means A:")
         ->required();
     cmd->add_option("--season2", o->season2,
-                    "Second season of the build, when grupo-d was given one (owners are looked up in its database; "
-                    "default: año2)");
+                    "Second season of the build (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->callback([&env, o] { writeList(env, *o); });
 });
 

@@ -41,10 +41,6 @@ public:
     // Opens a race database given by its path text (C:\Datos\pal07.mdb). Throws RaceDbError.
     std::unique_ptr<RaceDatabase> openRaceDatabase(const std::string& pathText) const;
 
-    // Race databases of the last build: the first season's (when one was opened) and the
-    // second season's, which is the "current" database of later look-ups.
-    std::optional<std::string> firstSeasonDb;
-    std::optional<std::string> currentDb;
     // The race chosen in a history for the classification window.
     std::string selectedRaceCode;
 

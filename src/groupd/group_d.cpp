@@ -376,6 +376,36 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
     return out;
 }
 
+BuildRecord groupDBuildRecord(const GroupDInputs& in, const SeasonPaths& paths)
+{
+    BuildRecord r;
+    r.group = 'D';
+    r.category = std::string(1, categoryLetter(in.category));
+    r.ring = trimBlanks(in.ring);
+    r.season1 = in.season1;
+    r.season2 = in.season2;
+    r.file1 = paths.first;
+    r.file2 = paths.second;
+    // Where each value comes from: the loaded category conditions or the boxes at "Empezar".
+    r.conditions = {{"km", in.kms},
+                    {"porcentaje", std::to_string(in.loaded.percentage)},
+                    {"concursos", in.races},
+                    {"socios", std::to_string(in.loaded.members)},
+                    {"palomas", std::to_string(in.loaded.pigeons[0])},
+                    {"desde", in.from1},
+                    {"hasta", in.to1}};
+    if (in.category == Category::D) {
+        r.conditions.insert(r.conditions.end(), {{"palomas2", std::to_string(in.loaded.pigeons[1])},
+                                                 {"desde2", in.from2},
+                                                 {"hasta2", in.to2},
+                                                 {"palomas3", std::to_string(in.loaded.pigeons[2])},
+                                                 {"desde3", in.from3},
+                                                 {"hasta3", in.to3}});
+    }
+    r.conditions.emplace_back("formula", std::string(formulaName(formulaOf(in))));
+    return r;
+}
+
 GroupDOutcome runGroupD(Session& session, const GroupDInputs& given, FateCollector* fates)
 {
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
@@ -389,10 +419,19 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given, FateCollect
     const OpenedSeasons seasons = openSeasons(session, paths, in.ring, true);
     GroupDOutcome out = computeGroupD(in, seasons.firstSeason(), seasons.second(), seasons.members, fates);
     out.paths = paths;
-    writeWorkTables(session.work(), out.tables);
-    session.firstSeasonDb = paths.first;
-    session.currentDb = paths.second;
+    BuildRecord record = groupDBuildRecord(in, paths);
+    record.time = localTimeNow();
+    out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
     return out;
+}
+
+ScoringFormula buildFormula(const BuildRecord& build)
+{
+    for (const auto& [name, value] : build.conditions)
+        if (name == "formula")
+            if (const auto f = formulaFromName(value))
+                return *f;
+    return usualFormula(categoryFromText(build.category).value_or(Category::A));
 }
 
 std::vector<HistoryRow> pigeonHistory(const std::vector<ScoringRow>& rows, ScoringFormula formula,

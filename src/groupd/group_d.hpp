@@ -91,11 +91,15 @@ std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonDa
 // pigeon whose kilometres are more than the minimum.
 WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, FateCollector* fates = nullptr);
 
+// The record of a build from its inputs and the race databases it read (time left unset).
+BuildRecord groupDBuildRecord(const GroupDInputs& in, const SeasonPaths& paths);
+
 struct GroupDOutcome {
     WorkTables tables;
     std::vector<RankingRow> ranking;
     std::string message; // "No Hay Ningun Registro " when nothing is ranked, else ""
     SeasonPaths paths;
+    BuildRecord build;   // as stored beside the work tables (runGroupD only)
 };
 
 // Build, qualification and ranking rows from seasons in memory (no database touched).
@@ -103,13 +107,17 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
                             const OwnerIndex& members, FateCollector* fates = nullptr);
 
 // The whole "Empezar" chain: opens both seasons' race databases (RaceDbError naming the path
-// when one is missing, nothing written), builds, qualifies, writes both work tables in one
-// transaction, sets the session's race databases and returns the ranking. Inputs without a
-// formula take the one the settings choose for the category.
+// when one is missing, nothing written), builds, qualifies, writes both work tables and the
+// build record (with the formula applied) in one transaction and returns the ranking with the
+// record. Inputs without a formula take the one the settings choose for the category.
 GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector* fates = nullptr);
 
 // The history list of one pigeon from the work tables' rows: by date, then the better
 // coefficient of the formula first.
+// The formula a Grupo D build applied, as its record keeps it; a record without one (written
+// before formulas could be chosen) applied the usual formula of its category.
+ScoringFormula buildFormula(const BuildRecord& build);
+
 std::vector<HistoryRow> pigeonHistory(const std::vector<ScoringRow>& rows, ScoringFormula formula,
                                       std::string_view ring);
 

@@ -197,7 +197,7 @@ void ClassificationWindow::load()
     bool failed = false;
     try {
         *opened_ = openClassification(session_, session_.selectedRaceCode,
-                                      historyClassificationDatabases(session_), decimalSign());
+                                      historyClassificationDatabases(session_.work().buildRecord()), decimalSign());
     } catch (const std::exception& e) {
         failed = true;
         QApplication::restoreOverrideCursor();

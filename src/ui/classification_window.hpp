@@ -25,7 +25,7 @@ class TextTableModel;
 class ClassificationWindow : public QDialog {
     Q_OBJECT
 public:
-    // Loads the race of session.selectedRaceCode from the race databases of the last build.
+    // Loads the race of session.selectedRaceCode from the race databases of the build record.
     explicit ClassificationWindow(Session& session, QWidget* parent = nullptr);
     ~ClassificationWindow() override;
 

@@ -221,6 +221,7 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent) : QDialog(parent),
     connect(command_[6], &QPushButton::clicked, this, &GrupoCWindow::otherPigeon);
     connect(command_[7], &QPushButton::clicked, this, &GrupoCWindow::writeCertificateFile);
     connect(command_[8], &QPushButton::clicked, this, &GrupoCWindow::closeCertificateFile);
+    connect(combo1_, &QComboBox::currentIndexChanged, this, &GrupoCWindow::sexChosen);
 
     EnterAsTab::install(this);
 
@@ -275,11 +276,50 @@ void GrupoCWindow::ringBoxEntered()
     // A new pigeon: the box and both lists start empty. With the lists gone there is nothing
     // to print, write or look up.
     text_[15]->clear();
+    clearLists();
+}
+
+void GrupoCWindow::clearLists()
+{
     rankingModel_->clear();
     historyModel_->clear();
+    ranking_.clear();
+    history_.clear();
     command_[2]->setEnabled(false);
     command_[4]->setEnabled(false);
     command_[5]->setEnabled(false);
+    frame4_->setVisible(false);
+}
+
+void GrupoCWindow::sexChosen()
+{
+    // The pigeon was judged for the other sex: its row and history do not hold for this one.
+    if (shownBuild_ && shownBuild_->sex != stdtext(combo1_->currentText())) {
+        clearLists();
+        shownBuild_.reset();
+    }
+}
+
+bool GrupoCWindow::buildStillCurrent()
+{
+    std::optional<BuildRecord> now;
+    try {
+        now = session_.work().buildRecord();
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo leer el registro de la elaboración"), e);
+        return false;
+    }
+    if (shownBuild_ && now == shownBuild_)
+        return true;
+    // Another program (or window) has rebuilt the work tables since this window's build.
+    clearLists();
+    shownBuild_.reset();
+    showMessage(this, QStringLiteral("Aviso"),
+                QStringLiteral("Las tablas de trabajo han cambiado desde la última elaboración de esta ventana (") +
+                    qtext(now ? "ahora son del " + describeBuild(*now) : std::string("ya no hay ninguna elaboración")) +
+                    QStringLiteral("). Pulse \"Empezar\" para elaborarlas de nuevo."),
+                MessageIcon::Warning);
+    return false;
 }
 
 void GrupoCWindow::normaliseRing()
@@ -407,8 +447,17 @@ void GrupoCWindow::buildDone()
 void GrupoCWindow::showRanking(const groupc::GroupCOutcome& outcome)
 {
     // Both lists are cleared first: a pigeon that no longer qualifies leaves no row behind.
-    rankingModel_->clear();
-    historyModel_->clear();
+    clearLists();
+    shownBuild_ = outcome.build;
+    ranking_ = outcome.ranking;
+    history_ = outcome.history;
+    // The race conditions the build used, whatever the boxes held.
+    const std::pair<int, const char*> boxes[] = {{3, "socios"},       {5, "palomas"},      {6, "porcentaje"},
+                                                 {11, "km_machos_1"}, {12, "km_hembras_1"}, {13, "km_machos_2"},
+                                                 {14, "km_hembras_2"}};
+    for (const auto& [n, name] : boxes)
+        if (auto value = outcome.build.condition(name))
+            text_[n]->setText(qtext(*value));
     const std::size_t total = outcome.ranking.size();
     if (total > 0) {
         raya_->setRange(0, static_cast<int>(total));
@@ -445,41 +494,25 @@ void GrupoCWindow::showRanking(const groupc::GroupCOutcome& outcome)
 
 void GrupoCWindow::printCertificate()
 {
-    const int r = selectedRow(listView1_) >= 0 ? selectedRow(listView1_) : 0;
-    if (rankingModel_->rows() == 0)
+    if (ranking_.empty() || !buildStillCurrent())
         return;
-    groupd::CertificateInput in;
-    in.anilla = rankingModel_->cell(r, 1);
-    in.licencia = rankingModel_->cell(r, 2);
-    in.socio = rankingModel_->cell(r, 3);
-    in.km = rankingModel_->cell(r, 4);
-    in.conc = rankingModel_->cell(r, 5);
-    in.sexo = stdtext(combo1_->currentText());
-    for (int h = 0; h < historyModel_->rows(); ++h) {
-        const auto& row = historyModel_->row(h);
-        in.history.push_back({row[1], row[2], row[6], row[5], row[3], row[7], ""});
-    }
-    in.categoryPhrase = groupd::groupCCategoryPhrase();
-    in.date = session_.today();
-    try {
-        const ExtraSettings extra = session_.settings().loadExtra();
-        in.presidente = extra.presidente;
-        in.domicilio = extra.domicilio;
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudieron leer los textos del certificado"), e);
-        return;
-    }
-    // The history's selection ends on its last row, as the page walks it.
-    if (historyModel_->rows() > 0)
-        selectRow(listView2_, historyModel_->rows() - 1);
+    const int selected = selectedRow(listView1_);
+    const std::size_t r = selected >= 0 ? static_cast<std::size_t>(selected) : 0;
     PageDocument page;
+    std::string ring;
     try {
+        const groupd::CertificateInput in = groupd::certificateInput(
+            *shownBuild_, ranking_.at(r), history_, shownBuild_->sex, session_.today(), session_.settings().loadExtra());
+        ring = trimBlanks(in.anilla);
         page = groupd::certificatePage(in);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo preparar el certificado"), e);
         return;
     }
-    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(trimBlanks(in.anilla))));
+    // The history's selection ends on its last row, as the page walks it.
+    if (historyModel_->rows() > 0)
+        selectRow(listView2_, historyModel_->rows() - 1);
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)));
 }
 
 void GrupoCWindow::openCertificateFile()
@@ -491,29 +524,16 @@ void GrupoCWindow::openCertificateFile()
 
 void GrupoCWindow::writeCertificateFile()
 {
-    if (rankingModel_->rows() == 0)
+    if (ranking_.empty() || !buildStillCurrent())
         return;
-    const int r = selectedRow(listView1_) >= 0 ? selectedRow(listView1_) : 0;
-    groupc::CertificateFileInput in;
-    in.anilla = rankingModel_->cell(r, 1);
-    in.licencia = rankingModel_->cell(r, 2);
-    in.socio = rankingModel_->cell(r, 3);
-    in.km = rankingModel_->cell(r, 4);
-    in.conc = rankingModel_->cell(r, 5);
-    in.coef = rankingModel_->cell(r, 6);
-    in.sexo = stdtext(combo1_->currentText());
-    for (int h = 0; h < historyModel_->rows(); ++h) {
-        const auto& row = historyModel_->row(h);
-        in.history.push_back({row[1], row[2], row[6], row[5], row[3], row[7]});
-    }
-    in.date = session_.today();
+    const int selected = selectedRow(listView1_);
+    const std::size_t r = selected >= 0 ? static_cast<std::size_t>(selected) : 0;
     WrittenFile written;
     try {
-        const ExtraSettings extra = session_.settings().loadExtra();
-        in.federacion = extra.federacion;
-        in.presidente = extra.presidente;
-        in.domicilio = extra.domicilio;
-        written = groupc::writeCertificateFile(session_.resolver(), stdtext(text_[16]->text()), in);
+        const groupd::CertificateInput in = groupd::certificateInput(
+            *shownBuild_, ranking_.at(r), history_, shownBuild_->sex, session_.today(), session_.settings().loadExtra());
+        written = groupc::writeCertificateFile(session_.resolver(), stdtext(text_[16]->text()),
+                                               groupc::certificateFileInput(in));
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo grabar el certificado"), e);
         return; // the frame stays open for another folder
@@ -543,6 +563,8 @@ void GrupoCWindow::otherPigeon()
 void GrupoCWindow::openClassification()
 {
     if (historyModel_->rows() == 0)
+        return;
+    if (!buildStillCurrent())
         return;
     int r = selectedRow(listView2_);
     if (r < 0)

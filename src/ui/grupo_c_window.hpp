@@ -9,7 +9,9 @@
 
 #include <QDialog>
 
+#include "data/build_record.hpp"
 #include "groupc/group_c.hpp"
+#include "scoring/listing.hpp"
 
 class QComboBox;
 class QGroupBox;
@@ -38,6 +40,8 @@ public:
     QLineEdit* box(int n) const { return text_.at(n); }
     TextTableModel* ranking() const { return rankingModel_; }
     TextTableModel* history() const { return historyModel_; }
+    // The record of the build whose ranking is on screen (none before the first "Empezar").
+    const std::optional<BuildRecord>& shownBuild() const { return shownBuild_; }
 
 signals:
     void buildFinished();
@@ -62,6 +66,9 @@ private:
     void otherPigeon();
     void openClassification();
     void setControlsEnabled(bool enabled);
+    void clearLists();
+    void sexChosen();
+    bool buildStillCurrent();
     QLineEdit* makeBox(int n, int width, QWidget* parent);
 
     Session& session_;
@@ -81,6 +88,12 @@ private:
     QTreeView* listView1_ = nullptr;
     QTreeView* listView2_ = nullptr;
     QPushButton* command_[9] = {}; // Command1 .. Command8 at their numbers
+
+    // The lists on screen as the build made them, and the record of that build: the outputs are
+    // made from these, never from the cells of the lists.
+    std::vector<RankingRow> ranking_;
+    std::vector<HistoryRow> history_;
+    std::optional<BuildRecord> shownBuild_;
 
     struct Build;
     std::shared_ptr<Build> build_;

@@ -309,6 +309,12 @@ void GrupoDWindow::showFormula(Category c)
 void GrupoDWindow::showCategory(Category c)
 {
     showFormula(c);
+    // Another category than the one on screen: its ranking and history are not this category's,
+    // so they go, and nothing can be printed, written or looked up until the next "Empezar".
+    if (shownBuild_ && shownBuild_->category != std::string(1, groupd::categoryLetter(c))) {
+        clearLists();
+        shownBuild_.reset();
+    }
     const groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions_.value_or(Conditions{}), c);
     frame1_->setTitle(qtext(boxes.frameCaption));
     loaded_ = boxes.loaded;
@@ -353,6 +359,56 @@ void GrupoDWindow::setControlsEnabled(bool enabled)
         command4_->setEnabled(false);
         command7_->setEnabled(false);
     }
+}
+
+void GrupoDWindow::clearLists()
+{
+    {
+        const QSignalBlocker quiet(listView1_->selectionModel());
+        rankingModel_->clear();
+    }
+    historyModel_->clear();
+    ranking_.clear();
+    history_.clear();
+    command2_->setEnabled(false);
+    command4_->setEnabled(false);
+    command7_->setEnabled(false);
+    frame5_->setVisible(false);
+}
+
+void GrupoDWindow::showBuildConditions(const BuildRecord& build)
+{
+    // The boxes show the values the build used, also those it took from the loaded conditions
+    // rather than from the boxes.
+    const std::pair<int, const char*> boxes[] = {{3, "km"},     {4, "porcentaje"}, {5, "concursos"}, {6, "socios"},
+                                                 {7, "palomas"}, {9, "desde"},      {10, "hasta"},    {11, "palomas2"},
+                                                 {12, "desde2"}, {13, "hasta2"},    {14, "palomas3"}, {16, "desde3"},
+                                                 {17, "hasta3"}};
+    for (const auto& [n, name] : boxes)
+        if (auto value = build.condition(name))
+            text_[n]->setText(qtext(*value));
+}
+
+bool GrupoDWindow::buildStillCurrent()
+{
+    std::optional<BuildRecord> now;
+    try {
+        now = session_.work().buildRecord();
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo leer el registro de la elaboración"), e);
+        return false;
+    }
+    if (shownBuild_ && now == shownBuild_)
+        return true;
+    // Another program (or window) has rebuilt the work tables since this window's build.
+    clearLists();
+    shownBuild_.reset();
+    showMessage(this, QStringLiteral("Aviso"),
+                QStringLiteral("Las tablas de trabajo han cambiado desde la última elaboración de esta ventana (") +
+                    qtext(now ? "ahora son del " + describeBuild(*now) : std::string("ya no hay ninguna elaboración")) +
+                    QStringLiteral("). Pulse \"Empezar\" para elaborarlas de nuevo."),
+                MessageIcon::Warning);
+    return false;
 }
 
 groupd::GroupDInputs GrupoDWindow::boxInputs() const
@@ -456,8 +512,10 @@ void GrupoDWindow::buildDone()
     }
 
     // ShowRanking: the list is cleared first, so no earlier ranking outlives this build.
-    historyModel_->clear();
-    rankingModel_->clear();
+    clearLists();
+    shownBuild_ = build_->outcome->build;
+    ranking_ = build_->outcome->ranking;
+    showBuildConditions(*shownBuild_);
     filled_ = 0;
     const std::size_t total = build_->outcome->ranking.size();
     if (total > 0) {
@@ -516,20 +574,26 @@ void GrupoDWindow::rankingShown()
 void GrupoDWindow::showPigeonHistory()
 {
     historyModel_->clear();
+    history_.clear();
     const int r = selectedRow(listView1_);
-    if (r < 0)
+    if (r < 0 || static_cast<std::size_t>(r) >= ranking_.size() || !shownBuild_)
         return;
-    const std::string ring = trimBlanks(rankingModel_->cell(r, 1));
-    std::vector<HistoryRow> history;
+    const std::string ring = trimBlanks(ranking_[static_cast<std::size_t>(r)].anilla);
+    std::vector<ScoringRow> scoring;
     try {
-        history = groupd::pigeonHistory(session_.work().scoringRowsOf(ring), formula_, ring);
+        // The record and the pigeon's rows are read together: rows of another build never show.
+        const WorkStore::ReadScope together(session_.work());
+        if (!buildStillCurrent())
+            return;
+        scoring = session_.work().scoringRowsOf(ring);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo leer el historial de la paloma ") + qtext(ring), e);
         return;
     }
+    history_ = groupd::pigeonHistory(scoring, groupd::buildFormula(*shownBuild_), ring);
     std::vector<TextTableModel::Row> rows;
-    rows.reserve(history.size());
-    for (const HistoryRow& h : history)
+    rows.reserve(history_.size());
+    for (const HistoryRow& h : history_)
         rows.push_back({h.codigo, h.concurso, h.fecha, h.palomas, h.socios, h.puesto, h.dist, h.coef, h.q});
     historyModel_->setRows(std::move(rows));
     if (historyModel_->rows() > 0)
@@ -539,39 +603,25 @@ void GrupoDWindow::showPigeonHistory()
 void GrupoDWindow::printCertificate()
 {
     const int r = selectedRow(listView1_);
-    if (r < 0) {
+    if (r < 0 || static_cast<std::size_t>(r) >= ranking_.size()) {
         showMessage(this, QStringLiteral("Aviso"), QStringLiteral("Elija primero una paloma de la lista."));
         return;
     }
-    groupd::CertificateInput in;
-    in.anilla = rankingModel_->cell(r, 1);
-    in.licencia = rankingModel_->cell(r, 2);
-    in.socio = rankingModel_->cell(r, 3);
-    in.km = rankingModel_->cell(r, 5);
-    in.conc = rankingModel_->cell(r, 6);
-    in.sexo = stdtext(combo1_->currentText());
-    for (int h = 0; h < historyModel_->rows(); ++h) {
-        const auto& row = historyModel_->row(h);
-        in.history.push_back({row[1], row[2], row[6], row[5], row[3], row[7], row[8]});
-    }
-    in.categoryPhrase = groupd::groupDCategoryPhrase(groupd::categoryLetter(category()));
-    in.date = session_.today();
-    try {
-        const ExtraSettings extra = session_.settings().loadExtra();
-        in.presidente = extra.presidente;
-        in.domicilio = extra.domicilio;
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudieron leer los textos del certificado"), e);
+    if (!buildStillCurrent())
         return;
-    }
     PageDocument page;
+    std::string ring;
     try {
+        const groupd::CertificateInput in =
+            groupd::certificateInput(*shownBuild_, ranking_[static_cast<std::size_t>(r)], history_,
+                                     stdtext(combo1_->currentText()), session_.today(), session_.settings().loadExtra());
+        ring = trimBlanks(in.anilla);
         page = groupd::certificatePage(in);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo preparar el certificado"), e);
         return;
     }
-    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(trimBlanks(in.anilla))));
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)));
 }
 
 void GrupoDWindow::openTextList()
@@ -582,16 +632,16 @@ void GrupoDWindow::openTextList()
 
 void GrupoDWindow::writeTextList()
 {
+    if (!buildStillCurrent())
+        return;
     std::vector<groupd::TextListRow> rows;
-    rows.reserve(static_cast<std::size_t>(rankingModel_->rows()));
-    for (int r = 0; r < rankingModel_->rows(); ++r) {
-        const auto& row = rankingModel_->row(r);
-        rows.push_back({row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7]});
-    }
+    rows.reserve(ranking_.size());
+    for (const RankingRow& r : ranking_)
+        rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
     WrittenFile written;
     try {
-        written = groupd::writeTextList(session_.resolver(), stdtext(text_[8]->text()),
-                                        groupd::categoryLetter(category()), rows);
+        written = groupd::writeTextList(session_.resolver(), stdtext(text_[8]->text()), shownBuild_->category.at(0),
+                                        rows);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo grabar el listado"), e);
         return; // the frame stays open for another folder
@@ -612,6 +662,8 @@ void GrupoDWindow::closeTextList()
 void GrupoDWindow::openClassification()
 {
     if (historyModel_->rows() == 0)
+        return;
+    if (!buildStillCurrent())
         return;
     int r = selectedRow(listView2_);
     if (r < 0)

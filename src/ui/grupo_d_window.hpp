@@ -11,7 +11,9 @@
 #include <QDialog>
 
 #include "config/conditions.hpp"
+#include "data/build_record.hpp"
 #include "groupd/group_d.hpp"
+#include "scoring/listing.hpp"
 
 class QComboBox;
 class QGroupBox;
@@ -47,6 +49,8 @@ public:
     QLabel* formulaLabel() const { return formulaLabel_; }
     TextTableModel* ranking() const { return rankingModel_; }
     TextTableModel* history() const { return historyModel_; }
+    // The record of the build whose ranking is on screen (none before the first "Empezar").
+    const std::optional<BuildRecord>& shownBuild() const { return shownBuild_; }
 
 signals:
     void buildFinished();
@@ -73,6 +77,9 @@ private:
     void closeTextList();
     void openClassification();
     void setControlsEnabled(bool enabled);
+    void clearLists();
+    void showBuildConditions(const BuildRecord& build);
+    bool buildStillCurrent();
     QLineEdit* makeBox(int n, int width);
 
     Session& session_;
@@ -103,6 +110,12 @@ private:
     QPushButton* command6_ = nullptr;
     QPushButton* command7_ = nullptr;
     QPushButton* motivos_ = nullptr;
+
+    // The lists on screen as the build made them, and the record of that build: the outputs are
+    // made from these, never from the cells of the lists.
+    std::vector<RankingRow> ranking_;
+    std::vector<HistoryRow> history_;
+    std::optional<BuildRecord> shownBuild_;
 
     // The build in progress.
     struct Build;

@@ -167,5 +167,26 @@ TEST(CertificateFile, Destinations)
     EXPECT_EQ(bytes.find("07-1234"), std::string::npos);
 }
 
+// The file made from the pigeon's certificate is the file of the same texts.
+TEST(CertificateFile, FromTheCertificateOfThePigeon)
+{
+    const CertificateFileInput direct = input();
+    groupd::CertificateInput certificate;
+    certificate.anilla = direct.anilla;
+    certificate.licencia = direct.licencia;
+    certificate.socio = direct.socio;
+    certificate.km = direct.km;
+    certificate.conc = direct.conc;
+    certificate.coef = direct.coef;
+    certificate.sexo = direct.sexo;
+    certificate.date = direct.date;
+    certificate.federacion = direct.federacion;
+    certificate.presidente = direct.presidente;
+    certificate.domicilio = direct.domicilio;
+    for (const auto& h : direct.history)
+        certificate.history.push_back({h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef, "S"});
+    EXPECT_EQ(certificateFileLines(certificateFileInput(certificate)), certificateFileLines(direct));
+}
+
 } // namespace
 } // namespace pendolia::groupc

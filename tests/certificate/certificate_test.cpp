@@ -152,5 +152,51 @@ TEST_F(CertificateTest, CoefficientSumFollowsTheDecimalSign)
     EXPECT_EQ(plainLines(certificatePage(in))[27], sp(10) + "Nº de Concursos. 3        Suma de Km. 1962  Suma de Coef. 262.8456");
 }
 
+// The certificate of a ranked pigeon comes from its ranking row, its history and the build:
+// each history column lands in its own place and the phrase names the build's group and category.
+TEST(CertificateInputTest, FromTheRankingRowTheHistoryAndTheBuild)
+{
+    const RankingRow pigeon{"2", "06-5", "L5", "Luis", "C1", "1550", "3", "60,0000"};
+    const std::vector<HistoryRow> history = {
+        {"0601", "Sevilla", "05/04/06", "100", "20", "3", "500", "30,0000", ""},
+        {"0602", "Jaen", "05/05/06", "1000", "20", "10", "400", "10,0000", "S"}};
+    ExtraSettings texts;
+    texts.presidente = "P";
+    texts.domicilio = "D";
+    texts.federacion = "F";
+    struct Case {
+        char group;
+        std::string category;
+        std::string phrase;
+    };
+    const Case cases[] = {{'D', "A", groupDCategoryPhrase('A')},
+                          {'D', "C", "presenta por la categoria SPORT GRUPO D3 cuyas señas se anota , tiene el siguiente"},
+                          {'D', "E", groupDCategoryPhrase('E')},
+                          {'C', "", groupCCategoryPhrase()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.group) + c.category);
+        BuildRecord build;
+        build.group = c.group;
+        build.category = c.category;
+        const CertificateInput in = certificateInput(build, pigeon, history, "Hembra", DateTime{2007, 6, 9}, texts);
+        EXPECT_EQ(in.categoryPhrase, c.phrase);
+        EXPECT_EQ(in.anilla, "06-5");
+        EXPECT_EQ(in.licencia, "L5");
+        EXPECT_EQ(in.socio, "Luis");
+        EXPECT_EQ(in.km, "1550");
+        EXPECT_EQ(in.conc, "3");
+        EXPECT_EQ(in.coef, "60,0000");
+        EXPECT_EQ(in.sexo, "Hembra");
+        EXPECT_EQ(in.date, (DateTime{2007, 6, 9}));
+        EXPECT_EQ(in.presidente, "P");
+        EXPECT_EQ(in.domicilio, "D");
+        EXPECT_EQ(in.federacion, "F");
+        ASSERT_EQ(in.history.size(), 2u);
+        const CertificateHistoryRow& h = in.history[1];
+        EXPECT_EQ((std::vector<std::string>{h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef, h.q}),
+                  (std::vector<std::string>{"Jaen", "05/05/06", "400", "10", "1000", "10,0000", "S"}));
+    }
+}
+
 } // namespace
 } // namespace pendolia::groupd

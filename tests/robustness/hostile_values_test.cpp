@@ -235,11 +235,14 @@ Outcome runEngines(RaceDatabase& db, const std::string& ring, const std::string&
     o.files.push_back(groupd::textListLines('A', list));
     if (!o.a.ranking.empty()) {
         const auto& top = o.a.ranking.front();
-        groupd::CertificateInput cert{top.anilla, top.licencia, top.socio, top.km, top.conc, "Macho", {},
-                                      groupd::groupDCategoryPhrase('A'), DateTime{2008, 1, 10}, "Presidente",
-                                      "Domicilio"};
-        for (const auto& h : groupd::pigeonHistory(o.a.tables.scoring, groupd::usualFormula(groupd::Category::A), top.anilla))
-            cert.history.push_back({h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef, h.q});
+        BuildRecord build;
+        build.category = "A";
+        ExtraSettings texts;
+        texts.presidente = "Presidente";
+        texts.domicilio = "Domicilio";
+        const groupd::CertificateInput cert = groupd::certificateInput(
+            build, top, groupd::pigeonHistory(o.a.tables.scoring, groupd::usualFormula(groupd::Category::A), top.anilla), "Macho",
+            DateTime{2008, 1, 10}, texts);
         (void)groupd::certificatePage(cert);
     }
     if (!o.grupoC.ranking.empty()) {
