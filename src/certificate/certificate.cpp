@@ -39,8 +39,8 @@ std::string groupCCategoryPhrase()
     return "presenta por la categoria SPORT GRUPO C cuyas señas se anota , tiene el siguiente";
 }
 
-CertificateInput certificateInput(const BuildRecord& build, const RankingRow& pigeon,
-                                  const std::vector<HistoryRow>& history, std::string sex, DateTime date,
+CertificateInput certificateInput(const BuildRecord& build, const scoring::RankingRow& pigeon,
+                                  const std::vector<scoring::HistoryRow>& history, std::string sex, DateTime date,
                                   const ExtraSettings& texts)
 {
     CertificateInput in;
@@ -52,7 +52,7 @@ CertificateInput certificateInput(const BuildRecord& build, const RankingRow& pi
     in.coef = pigeon.coef;
     in.sexo = std::move(sex);
     in.history.reserve(history.size());
-    for (const HistoryRow& h : history)
+    for (const scoring::HistoryRow& h : history)
         in.history.push_back({h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef, h.q});
     in.categoryPhrase = build.group == 'C' ? groupCCategoryPhrase()
                                            : groupDCategoryPhrase(build.category.empty() ? '?' : build.category[0]);

@@ -46,8 +46,8 @@ struct CertificateInput {
 // under the category phrase of the build that ranked it (the Grupo D category, or Grupo C),
 // dated `date`, with the federation's texts of the settings. The windows and the command line
 // all build the printed certificate and the certificate file from this.
-CertificateInput certificateInput(const BuildRecord& build, const RankingRow& pigeon,
-                                  const std::vector<HistoryRow>& history, std::string sex, DateTime date,
+CertificateInput certificateInput(const BuildRecord& build, const scoring::RankingRow& pigeon,
+                                  const std::vector<scoring::HistoryRow>& history, std::string sex, DateTime date,
                                   const ExtraSettings& texts);
 
 // "presenta por la categoria SPORT GRUPO D1 cuyas señas se anota , tiene el siguiente" for

@@ -6,6 +6,8 @@
 
 namespace pendolia::cli {
 
+using namespace scoring;
+
 namespace {
 
 nlohmann::json textOrNull(const std::string& text)

@@ -25,8 +25,8 @@ const BuildRecord& requireBuild(const std::optional<BuildRecord>& record, const 
 
 struct BuildLists {
     BuildRecord build;
-    std::vector<RankingRow> ranking; // when asked for
-    std::vector<HistoryRow> history; // of the ring asked for, else of a Grupo C build's pigeon
+    std::vector<scoring::RankingRow> ranking; // when asked for
+    std::vector<scoring::HistoryRow> history; // of the ring asked for, else of a Grupo C build's pigeon
 };
 
 struct ListsWanted {

@@ -113,8 +113,8 @@ private:
 
     // The lists on screen as the build made them, and the record of that build: the outputs are
     // made from these, never from the cells of the lists.
-    std::vector<RankingRow> ranking_;
-    std::vector<HistoryRow> history_;
+    std::vector<scoring::RankingRow> ranking_;
+    std::vector<scoring::HistoryRow> history_;
     std::optional<BuildRecord> shownBuild_;
 
     // The build in progress.

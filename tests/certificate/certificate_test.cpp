@@ -156,8 +156,8 @@ TEST_F(CertificateTest, CoefficientSumFollowsTheDecimalSign)
 // each history column lands in its own place and the phrase names the build's group and category.
 TEST(CertificateInputTest, FromTheRankingRowTheHistoryAndTheBuild)
 {
-    const RankingRow pigeon{"2", "06-5", "L5", "Luis", "C1", "1550", "3", "60,0000"};
-    const std::vector<HistoryRow> history = {
+    const scoring::RankingRow pigeon{"2", "06-5", "L5", "Luis", "C1", "1550", "3", "60,0000"};
+    const std::vector<scoring::HistoryRow> history = {
         {"0601", "Sevilla", "05/04/06", "100", "20", "3", "500", "30,0000", ""},
         {"0602", "Jaen", "05/05/06", "1000", "20", "10", "400", "10,0000", "S"}};
     ExtraSettings texts;

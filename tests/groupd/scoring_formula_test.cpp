@@ -83,8 +83,9 @@ TEST_F(ScoringFormulas, EachFormulaRanksEveryCategoryByItsOwnWinner)
             // The coefficient written to the scoring table is the formula's, rounded to four places.
             ASSERT_FALSE(out.tables.scoring.empty()) << label;
             for (const ScoringRow& row : out.tables.scoring) {
-                if (row.anilla == c.rings[0])
+                if (row.anilla == c.rings[0]) {
                     EXPECT_EQ(shownCoef(row.coef), c.coefs[0]) << label;
+                }
             }
         }
     }
