@@ -5,6 +5,7 @@
 #include "common/number_text.hpp"
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
+#include "common/progress.hpp"
 #include "scoring/opened_seasons.hpp"
 
 namespace pendolia::groupc {
@@ -209,6 +210,7 @@ GroupCOutcome runGroupC(Session& session, const GroupCInputs& in, FateCollector*
     out.paths = paths;
     BuildRecord record = groupCBuildRecord(in, paths);
     record.time = localTimeNow();
+    reportProgress("Grabando las tablas de trabajo");
     out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
     return out;
 }

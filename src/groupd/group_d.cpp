@@ -5,6 +5,7 @@
 #include "common/number_text.hpp"
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
+#include "common/progress.hpp"
 #include "common/ring.hpp"
 #include "scoring/opened_seasons.hpp"
 
@@ -421,6 +422,7 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given, FateCollect
     out.paths = paths;
     BuildRecord record = groupDBuildRecord(in, paths);
     record.time = localTimeNow();
+    reportProgress("Grabando las tablas de trabajo");
     out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
     return out;
 }

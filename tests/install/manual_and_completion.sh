@@ -5,7 +5,7 @@
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; failed=1; }
 failed=0
-cli="$PENDOLIA_BUILD/pendolia-cli"
+cli="$PENDOLIA_CLI"
 man_page="$PENDOLIA_BUILD/data/man/pendolia-cli.1.gz"
 completion="$PENDOLIA_BUILD/data/completion/pendolia-cli"
 

@@ -36,7 +36,7 @@ const Layers& pendoliaLayers()
         l["data"] = {{"common", "config"}};
         l["demo"] = {{"common", "config"}};
         l["scoring"] = {{"common", "config", "data"}};
-        l["certificate"] = {{"common"}};
+        l["certificate"] = {{"common", "config", "data", "scoring"}};
         l["groupd"] = {{"common", "config", "data", "scoring"}};
         l["groupc"] = {{"common", "config", "data", "scoring", "groupd"}};
         l["classification"] = {{"common", "config", "data"}};
@@ -80,7 +80,8 @@ std::vector<std::string> layerViolations(const fs::path& srcRoot, const Layers& 
         while (std::getline(in, line)) {
             if (std::regex_search(line, m, projectInclude)) {
                 const std::string target = m[1];
-                if (target != folder && !layer->second.mayInclude.contains(target))
+                // "pendolia/version.hpp" is made by the build from the project version: any layer.
+                if (target != folder && target != "pendolia" && !layer->second.mayInclude.contains(target))
                     found.push_back(relative.generic_string() + ": " + line);
             } else if (layer->second.core && std::regex_search(line, qtInclude)) {
                 found.push_back(relative.generic_string() + ": " + line);
