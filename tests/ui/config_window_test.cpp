@@ -10,13 +10,13 @@
 #include "data/settings_store.hpp"
 #include "ui/config_window.hpp"
 #include "ui/ui_fixture.hpp"
+#include "support/guards.hpp"
 
 namespace pendolia::test {
 namespace {
 
 using ui::ConfigWindow;
 
-QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromUtf8(name)); }
 QLabel* label(QWidget* w, const char* name) { return w->findChild<QLabel*>(QString::fromUtf8(name)); }
 
 TEST(ConfigWindow, LoadsARecordWithNulls)
@@ -42,6 +42,28 @@ TEST(ConfigWindow, LoadsARecordWithNulls)
     EXPECT_EQ(window.box(56)->text(), QString::fromStdString(session.programFolderText()));
     EXPECT_TRUE(button(&window, "Command1")->isEnabled());
     EXPECT_FALSE(button(&window, "Command2")->isEnabled());
+}
+
+// The same path by keyboard alone: Alt+M, a box typed, Alt+A, Alt+S.
+TEST(ConfigWindow, AltShortcutsModifySaveAndLeave)
+{
+    TempDir dir;
+    Session session(dir.path());
+    ConfigWindow window(session);
+    showActive(&window);
+    QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
+    EXPECT_FALSE(button(&window, "Command1")->isEnabled());
+    EXPECT_TRUE(button(&window, "Command2")->isEnabled());
+    ASSERT_EQ(QApplication::focusWidget(), window.box(2));
+    window.box(7)->selectAll();
+    QTest::keyClicks(window.box(7), QStringLiteral("1234"));
+    QTest::keyClick(&window, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(button(&window, "Command1")->isEnabled());
+    ASSERT_TRUE(session.settings().loadConditions().has_value());
+    EXPECT_EQ(session.settings().loadConditions()->km1, 1234.0);
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
 }
 
 TEST(ConfigWindow, SavesTheNumberValueOfEveryBoxAndTheFolderAsTyped)
@@ -95,14 +117,13 @@ TEST(ConfigWindow, ShowsTheNumbersItStoresWithoutLosingDecimals)
     c.distancia1 = 120.5;
     session.settings().saveConditions(c);
     for (char sign : {'.', ','}) {
-        setDecimalSign(sign);
+        PinnedDecimalSign pinned(sign);
         ConfigWindow window(session);
         EXPECT_EQ(window.box(35)->text(), sign == ',' ? QStringLiteral("120,5") : QStringLiteral("120.5"));
         QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
         QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
         EXPECT_EQ(session.settings().loadConditions()->distancia1, 120.5) << sign;
     }
-    setDecimalSign('.');
 }
 
 TEST(ConfigWindow, SeasonHeadingsAndKilometreShares)
