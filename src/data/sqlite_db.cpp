@@ -51,6 +51,11 @@ sqlite3* open(const std::filesystem::path& file)
     return db;
 }
 
+bool isReadOnly(sqlite3* db)
+{
+    return sqlite3_db_readonly(db, "main") == 1;
+}
+
 void close(sqlite3* db)
 {
     if (db)

@@ -22,6 +22,9 @@ sqlite3* open(const std::filesystem::path& file);
 void setBusyTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds busyTimeout();
 void close(sqlite3* db);
+// Whether the connection could only open its file for reading (the file or its folder is
+// read-only for this user, or the file is immutable).
+bool isReadOnly(sqlite3* db);
 
 // Runs statements without parameters (schema, pragmas, transaction control).
 void exec(sqlite3* db, const std::string& sql, const std::filesystem::path& file);

@@ -29,6 +29,23 @@ std::vector<std::string> crlfLines(const std::string& bytes)
     return lines;
 }
 
+// Column (from 1, characters) of `word` in the first line holding `marker` (and the word).
+int columnIn(const std::vector<std::string>& lines, const std::string& marker, const std::string& word)
+{
+    for (const auto& line : lines) {
+        if (line.find(marker) == std::string::npos)
+            continue;
+        const auto pos = line.find(word);
+        if (pos == std::string::npos)
+            continue;
+        int col = 1;
+        for (std::size_t i = 0; i < pos; ++i)
+            col += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        return col;
+    }
+    return -1;
+}
+
 class OutputCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override

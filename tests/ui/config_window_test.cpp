@@ -51,17 +51,17 @@ TEST(ConfigWindow, AltShortcutsModifySaveAndLeave)
     Session session(dir.path());
     ConfigWindow window(session);
     showActive(&window);
-    QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
+    QTest::keyClick(window.windowHandle(), Qt::Key_M, Qt::AltModifier);
     EXPECT_FALSE(button(&window, "Command1")->isEnabled());
     EXPECT_TRUE(button(&window, "Command2")->isEnabled());
     ASSERT_EQ(QApplication::focusWidget(), window.box(2));
     window.box(7)->selectAll();
     QTest::keyClicks(window.box(7), QStringLiteral("1234"));
-    QTest::keyClick(&window, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::AltModifier);
     EXPECT_TRUE(button(&window, "Command1")->isEnabled());
     ASSERT_TRUE(session.settings().loadConditions().has_value());
     EXPECT_EQ(session.settings().loadConditions()->km1, 1234.0);
-    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::AltModifier);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Rejected);
 }

@@ -146,7 +146,7 @@ TEST(ExplainDialog, AltMOpensTheReasonsFromEitherWindow)
         window->findChild<QLineEdit*>(QStringLiteral("Text15"))->setText(QStringLiteral("06-200"));
         QString title;
         DialogWatcher watch([&](ui::ExplainDialog& d) { title = d.windowTitle(); });
-        QTest::keyClick(window, Qt::Key_M, Qt::AltModifier);
+        QTest::keyClick(window->windowHandle(), Qt::Key_M, Qt::AltModifier);
         EXPECT_TRUE(watch.opened());
         EXPECT_EQ(title, QStringLiteral("Motivos 06-200"));
         window->hide();
