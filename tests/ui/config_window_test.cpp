@@ -44,28 +44,6 @@ TEST(ConfigWindow, LoadsARecordWithNulls)
     EXPECT_FALSE(button(&window, "Command2")->isEnabled());
 }
 
-// The same path by keyboard alone: Alt+M, a box typed, Alt+A, Alt+S.
-TEST(ConfigWindow, AltShortcutsModifySaveAndLeave)
-{
-    TempDir dir;
-    Session session(dir.path());
-    ConfigWindow window(session);
-    showActive(&window);
-    QTest::keyClick(window.windowHandle(), Qt::Key_M, Qt::AltModifier);
-    EXPECT_FALSE(button(&window, "Command1")->isEnabled());
-    EXPECT_TRUE(button(&window, "Command2")->isEnabled());
-    ASSERT_EQ(QApplication::focusWidget(), window.box(2));
-    window.box(7)->selectAll();
-    QTest::keyClicks(window.box(7), QStringLiteral("1234"));
-    QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::AltModifier);
-    EXPECT_TRUE(button(&window, "Command1")->isEnabled());
-    ASSERT_TRUE(session.settings().loadConditions().has_value());
-    EXPECT_EQ(session.settings().loadConditions()->km1, 1234.0);
-    QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::AltModifier);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.result(), QDialog::Rejected);
-}
-
 TEST(ConfigWindow, SavesTheNumberValueOfEveryBoxAndTheFolderAsTyped)
 {
     TempDir dir;

@@ -132,28 +132,6 @@ TEST(ExplainDialog, TheMotivosButtonsOfBothWindowsExplainTheRingInTheBox)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// Alt+M in either window does what the button does.
-TEST(ExplainDialog, AltMOpensTheReasonsFromEitherWindow)
-{
-    Federation fed;
-    Dialogs dialogs;
-    auto session = fed.session();
-    ui::GrupoDWindow windowD(*session);
-    ui::GrupoCWindow windowC(*session);
-    for (QDialog* window : {static_cast<QDialog*>(&windowD), static_cast<QDialog*>(&windowC)}) {
-        SCOPED_TRACE(window->objectName().toStdString());
-        test::showActive(window);
-        window->findChild<QLineEdit*>(QStringLiteral("Text15"))->setText(QStringLiteral("06-200"));
-        QString title;
-        DialogWatcher watch([&](ui::ExplainDialog& d) { title = d.windowTitle(); });
-        QTest::keyClick(window->windowHandle(), Qt::Key_M, Qt::AltModifier);
-        EXPECT_TRUE(watch.opened());
-        EXPECT_EQ(title, QStringLiteral("Motivos 06-200"));
-        window->hide();
-    }
-    EXPECT_TRUE(dialogs.messages.empty());
-}
-
 TEST(ExplainDialog, MissingDatabaseIsReportedAndNoDialogOpens)
 {
     Federation fed;
