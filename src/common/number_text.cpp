@@ -231,6 +231,8 @@ char decimalSign()
 
 void setDecimalSign(char sign) { pinnedSign.store(sign); }
 
+char pinnedDecimalSign() { return pinnedSign.load(); }
+
 double roundedDecimals(double value, int decimals)
 {
     if (decimals <= 0)

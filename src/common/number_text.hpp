@@ -51,6 +51,7 @@ namespace pendolia {
 // pins it (tests, --json output); setDecimalSign(0) returns to the locale.
 char decimalSign();
 void setDecimalSign(char sign);
+char pinnedDecimalSign(); // 0 when none is pinned
 
 // The value a number has after being written with `decimals` decimals by formatNumber() and read
 // back (what the work tables store for a coefficient: roundedDecimals(x, 4)).

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <charconv>
 #include <cstdint>
@@ -282,10 +284,11 @@ std::vector<std::string> tableNames(MdbHandle* mdb)
 using KeepFn = std::function<bool(const std::vector<Value>&)>;
 using RowFn = std::function<void(std::vector<Value>&)>;
 
-// Streams the rows of a table (see JetFile::scan); `page` is called for each data page read.
+// Streams the rows of a table (see JetFile::scan); `progress` is called for each data page read and
+// for each row looked at, kept or not.
 void scanTable(MdbHandle* mdb, const JetGeometry& g, const std::string& shownPath, const std::string& tableName,
                const std::vector<std::string>& fields, const std::vector<std::string>& required, std::size_t early,
-               const KeepFn& keep, const RowFn& row, const std::function<void()>& page)
+               const KeepFn& keep, const RowFn& row, const std::function<void()>& progress)
 {
     // The exact name first, then any spelling of it.
     MdbCatalogEntry* entry = nullptr;
@@ -361,8 +364,8 @@ void scanTable(MdbHandle* mdb, const JetGeometry& g, const std::string& shownPat
         pg = static_cast<std::uint32_t>(next);
         if (mdb_read_pg(mdb, pg) != static_cast<ssize_t>(g.pageSize))
             damaged(shownPath, "no se puede leer la tabla " + tableName);
-        if (page)
-            page();
+        if (progress)
+            progress();
         // A map entry for a page that is not one of this table's data pages is passed over, as
         // libmdb does.
         if (mdb->pg_buf[0] != MDB_PAGE_DATA || static_cast<std::uint32_t>(mdb_get_int32(mdb->pg_buf, 4)) != entry->table_pg)
@@ -377,6 +380,8 @@ void scanTable(MdbHandle* mdb, const JetGeometry& g, const std::string& shownPat
             if (start & 0x4000) // deleted row
                 continue;
             start &= 0x1fff;
+            if (progress)
+                progress();
             if (mdb_crack_row(table.get(), start, size, cracked.data()) < 0)
                 continue;
             fill(0, early);
@@ -391,17 +396,31 @@ void scanTable(MdbHandle* mdb, const JetGeometry& g, const std::string& shownPat
 // ---- Reading in a child process -----------------------------------------------------------
 //
 // The child writes frames to a pipe: kind (1 byte), payload length (4 bytes), payload. Kinds:
-// 'I' what open() learns (Jet 3 flag, table names), 'R' one row (its values), 'P' a data page was
-// read (keeps a long filtered scan from looking hung), 'E' a RaceDbError message, 'D' done. Both
-// ends are the same program on the same machine: numbers go in native byte order.
+// 'I' what open() learns (Jet 3 flag, table names), 'R' one row (its values), 'P' the child is
+// still reading (its heartbeat), 'E' a RaceDbError message, 'D' done. Both ends are the same
+// program on the same machine: numbers go in native byte order.
+//
+// Frames are gathered and written in large pieces, but never held longer than the heartbeat's
+// pace: a long scan that keeps few rows or none (a ring filter over a big season, a slow folder)
+// must still be heard by the parent well within its silence limit.
 
 std::chrono::milliseconds g_timeout{20000};
+
+// How often a busy child makes itself heard: a quarter of the silence limit, 200 ms at most.
+std::chrono::steady_clock::duration heartbeatPace()
+{
+    const auto pace = std::min<std::chrono::milliseconds>(g_timeout / 4, std::chrono::milliseconds(200));
+    return std::max<std::chrono::milliseconds>(pace, std::chrono::milliseconds(1));
+}
 
 enum : unsigned char { kNull = 0, kText = 1, kNumber = 2, kDate = 3 };
 
 class ChildSink {
 public:
-    explicit ChildSink(int fd) : fd_(fd) { buf_.reserve(kFlushAt + 4096); }
+    explicit ChildSink(int fd) : fd_(fd), pace_(heartbeatPace()), due_(std::chrono::steady_clock::now() + pace_)
+    {
+        buf_.reserve(kFlushAt + 4096);
+    }
 
     void begin(char kind)
     {
@@ -413,8 +432,14 @@ public:
     {
         const auto length = static_cast<std::uint32_t>(buf_.size() - frame_ - 5);
         std::memcpy(buf_.data() + frame_ + 1, &length, 4);
-        if (buf_.size() >= kFlushAt)
+        if (buf_.size() >= kFlushAt || std::chrono::steady_clock::now() >= due_)
             flush();
+    }
+    // Called while the child works: once the pace is due, what is gathered goes out with a 'P'.
+    void heartbeat()
+    {
+        if (std::chrono::steady_clock::now() >= due_)
+            frame('P');
     }
     void frame(char kind, std::string_view payload = {})
     {
@@ -460,11 +485,14 @@ public:
             done += static_cast<std::size_t>(n);
         }
         buf_.clear();
+        due_ = std::chrono::steady_clock::now() + pace_;
     }
 
 private:
     static constexpr std::size_t kFlushAt = 1 << 16;
     int fd_;
+    std::chrono::steady_clock::duration pace_;
+    std::chrono::steady_clock::time_point due_;
     std::string buf_;
     std::size_t frame_ = 0;
 };
@@ -687,6 +715,11 @@ void setJetReadTimeout(std::chrono::milliseconds timeout)
     g_timeout = timeout;
 }
 
+std::chrono::milliseconds jetReadTimeout()
+{
+    return g_timeout;
+}
+
 struct JetFile::State {
     std::filesystem::path file;
     JetGeometry geometry;
@@ -772,10 +805,7 @@ void JetFile::scan(const std::string& tableName, const std::vector<std::string>&
                     sink.putValue(v);
                 sink.end();
             },
-            [&] {
-                sink.begin('P');
-                sink.end();
-            });
+            [&] { sink.heartbeat(); });
     });
     std::vector<Value> values(fields.size());
     for (;;) {

@@ -28,9 +28,11 @@ public:
 enum class JetReading { ChildProcess, InProcess };
 void setJetReading(JetReading reading);
 JetReading jetReading();
-// The longest the reading child may stay silent before its read counts as hung (default 20 s; it
-// reports every data page, so only a read stuck inside libmdb gets near it).
+// The longest the reading child may stay silent before its read counts as hung (default 20 s). A
+// busy child is heard at least every quarter of it (every 200 ms at most), whatever rows it keeps,
+// so only a read stuck inside libmdb, or in one row, gets near it.
 void setJetReadTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds jetReadTimeout();
 
 // Which coldeta fields a reader of result rows needs; a field not asked for stays Null and is not
 // read from the file (reading fewer columns is what keeps a national season fast).

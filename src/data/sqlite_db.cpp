@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "common/number_text.hpp"
 
 namespace pendolia::sql {
@@ -16,7 +19,19 @@ namespace {
     throw StoreError(message);
 }
 
+std::atomic<int> g_busyTimeoutMs{5000};
+
 } // namespace
+
+void setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    g_busyTimeoutMs.store(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, timeout.count())));
+}
+
+std::chrono::milliseconds busyTimeout()
+{
+    return std::chrono::milliseconds(g_busyTimeoutMs.load());
+}
 
 sqlite3* open(const std::filesystem::path& file)
 {
@@ -32,9 +47,13 @@ sqlite3* open(const std::filesystem::path& file)
         throw StoreError(message);
     }
     sqlite3_extended_result_codes(db, 1);
-    // The window and the command line may use the same files at the same moment.
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, g_busyTimeoutMs.load());
     return db;
+}
+
+bool isReadOnly(sqlite3* db)
+{
+    return sqlite3_db_readonly(db, "main") == 1;
 }
 
 void close(sqlite3* db)

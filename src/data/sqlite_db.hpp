@@ -1,6 +1,7 @@
 #pragma once
 // Thin helpers over the SQLite C interface for the settings and work databases: every failure
 // becomes a StoreError that names the database file; values always go in as bound parameters.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,7 +15,16 @@ namespace pendolia::sql {
 
 // Opens (creating when missing) a database file for reading and writing.
 sqlite3* open(const std::filesystem::path& file);
+
+// How long a statement on a connection opened afterwards waits for another program's lock on
+// the same file before it fails (default 5 s: the window and the command line may use the same
+// files at the same moment).
+void setBusyTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds busyTimeout();
 void close(sqlite3* db);
+// Whether the connection could only open its file for reading (the file or its folder is
+// read-only for this user, or the file is immutable).
+bool isReadOnly(sqlite3* db);
 
 // Runs statements without parameters (schema, pragmas, transaction control).
 void exec(sqlite3* db, const std::string& sql, const std::filesystem::path& file);

@@ -62,6 +62,15 @@ ScoringRow readScoring(const sql::Statement& s)
 WorkStore::WorkStore(const std::filesystem::path& file) : file_(file)
 {
     db_ = sql::open(file_);
+    // A work database this user cannot write is refused before it is read: reading a
+    // write-ahead-log database makes SQLite create its -wal and -shm files with the database's
+    // own permissions, and read-only ones would keep the database unwritable after the file
+    // itself is made writable again.
+    if (sql::isReadOnly(db_)) {
+        sql::close(db_);
+        db_ = nullptr;
+        throw StoreError(file_.string() + ": la base de datos de trabajo es de solo lectura");
+    }
     try {
         // The work tables are rebuilt by every run; write-ahead logging with normal syncing keeps
         // a big build fast and still rolls a failed one back whole.

@@ -138,35 +138,6 @@ TEST(CertificateFile, SexAndFederationWidths)
     EXPECT_EQ(certificateFileLines(in)[2], sp(36) + in.federacion);
 }
 
-TEST(CertificateFile, Destinations)
-{
-    TempDir data;
-    fs::create_directories(data / "drives" / "a");
-    fs::create_directories(data / "drives" / "c");
-    const PathResolver resolver(data.path());
-
-    // Empty and "A:\" write on drive A and make no folder.
-    for (const char* typed : {"", "A:\\"}) {
-        const WrittenFile w = writeCertificateFile(resolver, typed, input());
-        EXPECT_EQ(w.pathText, "A:sport C .txt");
-        EXPECT_TRUE(fs::is_regular_file(data / "drives" / "a" / "sport C .txt"));
-    }
-    // Without the trailing "\": the folder is made, the file lands beside it.
-    const WrittenFile w = writeCertificateFile(resolver, "C:\\Listas", input());
-    EXPECT_EQ(w.pathText, "C:\\Listassport C .txt");
-    EXPECT_TRUE(fs::is_directory(data / "drives" / "c" / "Listas"));
-    EXPECT_TRUE(fs::is_regular_file(data / "drives" / "c" / "Listassport C .txt"));
-    EXPECT_EQ(w.message, "EL Archivo sport C .txt ha sido Grabado");
-
-    // Writing again replaces the file.
-    CertificateFileInput other = input();
-    other.anilla = "06-777";
-    writeCertificateFile(resolver, "C:\\Listas", other);
-    const std::string bytes = readFile(data / "drives" / "c" / "Listassport C .txt");
-    EXPECT_NE(bytes.find("06-777"), std::string::npos);
-    EXPECT_EQ(bytes.find("07-1234"), std::string::npos);
-}
-
 // The file made from the pigeon's certificate is the file of the same texts.
 TEST(CertificateFile, FromTheCertificateOfThePigeon)
 {

@@ -7,6 +7,7 @@
 #include "classification/classification_fixture.hpp"
 #include "data/session.hpp"
 #include "support/test_support.hpp"
+#include "support/memory_race_database.hpp"
 
 namespace pendolia {
 namespace {
@@ -14,29 +15,6 @@ namespace {
 using test::race;
 using test::raceWithRows;
 using test::result;
-
-// A race database held in memory.
-class MemoryRaceDb : public RaceDatabase {
-public:
-    MemoryRaceDb(std::string path, RaceSource content, std::vector<ConcursoRow> races)
-        : RaceDatabase(std::move(path)), content_(std::move(content)), races_(std::move(races))
-    {
-    }
-    std::vector<ConcursoRow> concurso(const std::vector<std::string>&) override { return races_; }
-    std::vector<SocioRow> socios(const std::vector<std::string>&) override { return content_.socios; }
-    std::vector<ClubRow> clubs(const std::vector<std::string>&) override { return content_.clubs; }
-    void scanColdeta(ColdetaFields, const std::vector<std::string>&, const std::function<bool(const ColdetaRow&)>& keep,
-                     const std::function<void(ColdetaRow&&)>& row) override
-    {
-        for (ColdetaRow r : content_.rows)
-            if (!keep || keep(r))
-                row(std::move(r));
-    }
-
-private:
-    RaceSource content_;
-    std::vector<ConcursoRow> races_;
-};
 
 // Two seasons: race "12" is in the first season's database only, race "30" in the second's.
 struct TwoSeasons {
@@ -59,7 +37,12 @@ struct TwoSeasons {
             auto it = files.find(path);
             if (it == files.end())
                 throw RaceDbError("no existe la base de datos " + path);
-            return std::make_unique<MemoryRaceDb>(path, it->second.first, it->second.second);
+            auto db = std::make_unique<test::MemoryRaceDatabase>(path);
+            db->races = it->second.second;
+            db->rows = it->second.first.rows;
+            db->members = it->second.first.socios;
+            db->clubList = it->second.first.clubs;
+            return db;
         };
     }
 };

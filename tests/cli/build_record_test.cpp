@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-class BuildRecordCli : public ::testing::Test {
+class BuildRecordCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -61,23 +61,23 @@ protected:
 
 // (build, then the output asked): each mismatch is refused with exit 1, no file, and a message
 // that says what the tables hold and what to run; the matching requests write their file.
-TEST_F(BuildRecordCli, OutputsServeOnlyTheBuildInTheWorkTables)
+TEST_F(BuildRecordCommandTest, OutputsServeOnlyTheBuildInTheWorkTables)
 {
     struct Case {
         const char* what;
         std::vector<Args> builds; // run first, in order
         bool olderDatabase;
         Args output;
-        std::function<fs::path(const BuildRecordCli&)> file;
+        std::function<fs::path(const BuildRecordCommandTest&)> file;
         int exitCode;
         std::vector<std::string> said; // parts of stderr
     };
     const std::string dest = "C:\\Out\\";
     const Args buildA = {"grupo-d", "--category", "A"};
     const Args buildCHembra = {"grupo-c", "--ring", "06-5", "--sex", "Hembra"};
-    auto list = [](const std::string& c) { return [c](const BuildRecordCli& t) { return t.listFile(c); }; };
-    auto certificate = [](const BuildRecordCli& t) { return t.certificateFile(); };
-    auto pdf = [](const BuildRecordCli& t) { return t.pdf(); };
+    auto list = [](const std::string& c) { return [c](const BuildRecordCommandTest& t) { return t.listFile(c); }; };
+    auto certificate = [](const BuildRecordCommandTest& t) { return t.certificateFile(); };
+    auto pdf = [](const BuildRecordCommandTest& t) { return t.pdf(); };
     const std::string pdfPath = (fed.dir / "out.pdf").string();
     const Case cases[] = {
         {"D/A then list E", {buildA}, false, {"write-list", "--category", "E", "--dest", dest}, list("E"), 1,
@@ -157,7 +157,7 @@ TEST_F(BuildRecordCli, OutputsServeOnlyTheBuildInTheWorkTables)
 }
 
 // The files name what the build was, whatever the settings say since.
-TEST_F(BuildRecordCli, FilesAndPagesTakeTheBuildNotTheSettingsEditedSince)
+TEST_F(BuildRecordCommandTest, FilesAndPagesTakeTheBuildNotTheSettingsEditedSince)
 {
     ASSERT_EQ(run({"grupo-d", "--category", "A"}).exitCode, 0);
     // The stored seasons change after the build: the owners still come from the build's pal07.
@@ -176,7 +176,7 @@ TEST_F(BuildRecordCli, FilesAndPagesTakeTheBuildNotTheSettingsEditedSince)
     EXPECT_NE(certificate.find("06-5      " + std::string(5, ' ') + "Hembra"), std::string::npos);
 }
 
-TEST_F(BuildRecordCli, JsonCarriesTheBuild)
+TEST_F(BuildRecordCommandTest, JsonCarriesTheBuild)
 {
     const nlohmann::json d = fed.json({"grupo-d", "--category", "A"});
     const nlohmann::json& build = d.at("build");
@@ -214,7 +214,7 @@ TEST_F(BuildRecordCli, JsonCarriesTheBuild)
 }
 
 // A failed build leaves the work tables and the record of the previous one: its outputs still work.
-TEST_F(BuildRecordCli, AFailedBuildKeepsThePreviousRecord)
+TEST_F(BuildRecordCommandTest, AFailedBuildKeepsThePreviousRecord)
 {
     const nlohmann::json before = fed.json({"grupo-d", "--category", "A"}).at("build");
     test::CliResult r = run({"grupo-d", "--category", "B", "--season2", "2008"}); // no pal08.mdb

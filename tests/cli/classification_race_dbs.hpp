@@ -64,16 +64,6 @@ inline nlohmann::json season08()
     })");
 }
 
-// Writes a description and makes the database from it with pendolia-cli.
-inline void makeRaceDb(const TempDir& dir, const nlohmann::json& description, const std::filesystem::path& mdb)
-{
-    std::filesystem::create_directories(mdb.parent_path());
-    const auto json = dir / (mdb.stem().string() + ".json");
-    writeFile(json, description.dump());
-    CliResult r = runCli({"make-race-db", "--from", json.string(), "--out", mdb.string()});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-}
-
 // A data folder whose `ruta` holds pal07.mdb and pal08.mdb.
 struct ClassificationFederation {
     TempDir dir;
@@ -82,8 +72,8 @@ struct ClassificationFederation {
 
     ClassificationFederation()
     {
-        makeRaceDb(dir, season07(), ruta / "pal07.mdb");
-        makeRaceDb(dir, season08(), ruta / "pal08.mdb");
+        makeRaceDb(dir.path(), season07().dump(), ruta / "pal07.mdb");
+        makeRaceDb(dir.path(), season08().dump(), ruta / "pal08.mdb");
         CliResult r = runCli({"--data-dir", dataDir, "config", "set", "ruta=" + ruta.string() + "/"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 #include "cli/classification_race_dbs.hpp"
 #include "render/page_renderer.hpp"
+#include "support/guards.hpp"
+#include "support/tools.hpp"
 
 namespace pendolia {
 namespace {
@@ -92,8 +95,16 @@ TEST(ClassificationCommand, TextOutputAndErrors)
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("GRAN PREMIO PEÑAS"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("07-123456"), std::string::npos) << text.out;
-    EXPECT_TRUE(text.out.find("0.2425") != std::string::npos || text.out.find("0,2425") != std::string::npos)
-        << text.out;
+    // Numbers follow the decimal sign of the locale.
+    for (const auto& [locale, shown, other] : {std::tuple{"es_ES.UTF-8", "0,2425", "0.2425"},
+                                               std::tuple{"C", "0.2425", "0,2425"}}) {
+        SCOPED_TRACE(locale);
+        test::EnvVar lcAll("LC_ALL", locale);
+        CliResult localised = fed.run({"classification", "--race", "12", "--season", "2007"});
+        ASSERT_EQ(localised.exitCode, 0) << localised.err;
+        EXPECT_NE(localised.out.find(shown), std::string::npos) << localised.out;
+        EXPECT_EQ(localised.out.find(other), std::string::npos) << localised.out;
+    }
 
     // A season whose database does not exist is named.
     CliResult missing = fed.run({"classification", "--race", "12", "--season", "2009"});
@@ -110,33 +121,12 @@ TEST(ClassificationCommand, CategoryDReadsItsOwnFolder)
     const auto zurita = fed.dir / "zurita";
     nlohmann::json other = test::season07();
     other["concurso"][0]["conombre"] = "Carrera de la categoria D";
-    test::makeRaceDb(fed.dir, other, zurita / "pal07.mdb");
+    test::makeRaceDb(fed.dir.path(), other.dump(), zurita / "pal07.mdb");
     ASSERT_EQ(fed.run({"config", "set", "rutad=" + zurita.string() + "/"}).exitCode, 0);
     nlohmann::json c = classificationJson(fed, {"--race", "12", "--season", "2007", "--category", "D"});
     EXPECT_EQ(c.at("header").at("Nombre"), "CARRERA DE LA CATEGORIA D");
     c = classificationJson(fed, {"--race", "12", "--season", "2007", "--category", "A"});
     EXPECT_EQ(c.at("header").at("Nombre"), "GRAN PREMIO PEÑAS");
-}
-
-// Text of a PDF with one character per `pitch` points.
-std::vector<std::string> pdfLines(const std::filesystem::path& pdf, double pitch)
-{
-    const std::string command =
-        "pdftotext -layout -fixed " + std::to_string(pitch) + " -enc UTF-8 '" + pdf.string() + "' - 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while (pipe && (n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0)
-        text.append(buf, n);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return lines;
 }
 
 // Characters (not bytes) before position `pos` of a line.
@@ -151,8 +141,7 @@ std::size_t columnAt(const std::string& line, std::size_t pos)
 
 TEST(PrintClassificationCommand, ColumnsLandOnPaper)
 {
-    if (std::system("pdftotext -v >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    SKIP_WITHOUT_TOOL(test::Tool::Pdftotext);
     ClassificationFederation fed;
     const auto pdf = fed.dir / "clasificacion.pdf";
     CliResult r = fed.run({"print-classification", "--race", "12", "--season", "2007", "--pdf", pdf.string()});
@@ -162,7 +151,7 @@ TEST(PrintClassificationCommand, ColumnsLandOnPaper)
     // margins, which sets the pitch of a character on paper.
     const PageMargins margins;
     const double pitch = std::min(6.0, (595.276 - 72 * (margins.left + margins.right)) / 103);
-    std::vector<std::string> lines = pdfLines(pdf, pitch);
+    std::vector<std::string> lines = test::pdfTextLines(pdf, pitch);
     std::size_t ruleColumn = 0, headingLine = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!ruleColumn && lines[i].find(std::string(103, '-')) != std::string::npos)

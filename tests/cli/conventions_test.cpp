@@ -103,7 +103,7 @@ CliResult runWithTerminalStderr(const std::vector<std::string>& args, unsigned s
 }
 
 // One demo federation for the suite.
-class CliConventions : public ::testing::Test {
+class ConventionsCommandTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -123,11 +123,11 @@ protected:
     static std::string race_;
 };
 
-TempDir* CliConventions::dir_ = nullptr;
-int CliConventions::season_ = 0;
-std::string CliConventions::race_;
+TempDir* ConventionsCommandTest::dir_ = nullptr;
+int ConventionsCommandTest::season_ = 0;
+std::string ConventionsCommandTest::race_;
 
-TEST_F(CliConventions, VersionIsTheProjectVersionOnStdout)
+TEST_F(ConventionsCommandTest, VersionIsTheProjectVersionOnStdout)
 {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
                                                  std::vector<std::string>{"--data-dir", "/nonexistent", "--version"}}) {
@@ -143,7 +143,7 @@ TEST_F(CliConventions, VersionIsTheProjectVersionOnStdout)
 
 // Qt says a great deal on stderr when its logging is turned on (and some of it unasked: a missing
 // XDG_RUNTIME_DIR); none of it reaches the operator unless asked for.
-TEST_F(CliConventions, QtMessagesStayOffStderr)
+TEST_F(ConventionsCommandTest, QtMessagesStayOffStderr)
 {
     TempDir out;
     const ScopedEnv noRuntimeDir("XDG_RUNTIME_DIR", nullptr);
@@ -265,7 +265,7 @@ TEST(ProgressLine, WrittenOnlyWhileSomeoneListens)
 
 // End to end: a Grupo D build at a terminal shows its stages on stderr and leaves a clean line;
 // stdout is what it is without a terminal. With --json, or without a terminal, stderr stays empty.
-TEST_F(CliConventions, ProgressLineOnlyAtATerminalAndNeverWithJson)
+TEST_F(ConventionsCommandTest, ProgressLineOnlyAtATerminalAndNeverWithJson)
 {
     const std::vector<std::string> build = {"--data-dir", dataDir(), "grupo-d", "--category", "A"};
     const CliResult plain = test::runCli(build);

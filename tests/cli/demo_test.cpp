@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/test_support.hpp"
+#include "support/tools.hpp"
 
 namespace pendolia {
 namespace {
@@ -22,21 +23,8 @@ nlohmann::json runJson(const std::vector<std::string>& args)
     return r.exitCode == 0 ? nlohmann::json::parse(r.out) : nlohmann::json();
 }
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 // One demo federation for the whole suite: writing it takes a moment.
-class Demo : public ::testing::Test {
+class DemoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -55,15 +43,16 @@ protected:
     static nlohmann::json* summary_;
 };
 
-TempDir* Demo::dir_ = nullptr;
-nlohmann::json* Demo::summary_ = nullptr;
+TempDir* DemoTest::dir_ = nullptr;
+nlohmann::json* DemoTest::summary_ = nullptr;
 
-TEST_F(Demo, WritesTwoSeasonsThatMdbToolsList)
+TEST_F(DemoTest, WritesTwoSeasonsThatMdbToolsList)
 {
+    SKIP_WITHOUT_TOOL(test::Tool::MdbTools);
     for (const char* name : {"pal25.mdb", "pal26.mdb"}) {
         auto file = demo() / name;
         ASSERT_TRUE(std::filesystem::exists(file)) << name;
-        EXPECT_EQ(run("mdb-tables -1 '" + file.string() + "'"), "concurso\ncoldeta\nsocios\nclub\n");
+        EXPECT_EQ(test::runProgram({"mdb-tables", "-1", file.string()}).out, "concurso\ncoldeta\nsocios\nclub\n");
     }
     ASSERT_EQ((*summary_)["seasons"].size(), 2u);
     const auto& first = (*summary_)["seasons"][0];
@@ -74,7 +63,7 @@ TEST_F(Demo, WritesTwoSeasonsThatMdbToolsList)
     EXPECT_GT(first["tables"]["coldeta"].get<int>(), 10000);
 }
 
-TEST_F(Demo, DescriptionsRebuildTheSameDatabases)
+TEST_F(DemoTest, DescriptionsRebuildTheSameDatabases)
 {
     TempDir scratch;
     for (const char* season : {"pal25", "pal26"}) {
@@ -85,7 +74,7 @@ TEST_F(Demo, DescriptionsRebuildTheSameDatabases)
     }
 }
 
-TEST_F(Demo, SettingsPointAtTheDemoFolder)
+TEST_F(DemoTest, SettingsPointAtTheDemoFolder)
 {
     auto config = runJson({"--data-dir", dataDir(), "--json", "config", "show"});
     const std::string folder = std::filesystem::absolute(demo()).string() + "/";
@@ -96,7 +85,7 @@ TEST_F(Demo, SettingsPointAtTheDemoFolder)
     EXPECT_EQ((*summary_)["folder"], folder);
 }
 
-TEST_F(Demo, EveryGrupoDCategoryRanksAGoodNumberOfPigeons)
+TEST_F(DemoTest, EveryGrupoDCategoryRanksAGoodNumberOfPigeons)
 {
     for (const char* category : {"A", "B", "C", "D", "E"}) {
         auto out = runJson({"--data-dir", dataDir(), "--json", "grupo-d", "--category", category});
@@ -105,7 +94,7 @@ TEST_F(Demo, EveryGrupoDCategoryRanksAGoodNumberOfPigeons)
     }
 }
 
-TEST_F(Demo, TheReportedRingsReachTheGrupoCTargets)
+TEST_F(DemoTest, TheReportedRingsReachTheGrupoCTargets)
 {
     const auto& males = (*summary_)["grupoC"]["Macho"];
     const auto& females = (*summary_)["grupoC"]["Hembra"];
@@ -131,7 +120,7 @@ TEST_F(Demo, TheReportedRingsReachTheGrupoCTargets)
     }
 }
 
-TEST_F(Demo, ResultsAreThoseOfARaceProgram)
+TEST_F(DemoTest, ResultsAreThoseOfARaceProgram)
 {
     auto season = nlohmann::json::parse(test::readFile(demo() / "pal26.json"));
     std::map<std::string, double> basketed;

@@ -58,8 +58,8 @@ struct ExplainFederation {
 
     ExplainFederation()
     {
-        test::makeRaceDb(dir, season06(), ruta / "pal06.mdb");
-        test::makeRaceDb(dir, season07(), ruta / "pal07.mdb");
+        test::makeRaceDb(dir.path(), season06().dump(), ruta / "pal06.mdb");
+        test::makeRaceDb(dir.path(), season07().dump(), ruta / "pal07.mdb");
         CliResult r = run({"config", "set", "ruta=" + ruta.string() + "/", "año1=2006", "año2=2007", "km1=500",
                            "ciento1=20", "concurso1=10", "concursante1=10", "palomas1=50", "distancia1=100",
                            "distancia11=1000", "ciento=20", "concursante=10", "palomas=50", "ckm1=1000", "ckm2=800",

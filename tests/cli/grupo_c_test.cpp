@@ -12,7 +12,7 @@ const std::vector<std::string> kRanking = {"Orden", "Anilla", "Licencia", "Socio
 const std::vector<std::string> kHistory = {"codigo", "Concurso", "Fecha", "Palomas",
                                            "Socios", "Puesto",   "Dist",  "Coef"};
 
-class GrupoCCli : public ::testing::Test {
+class GrupoCCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -22,7 +22,7 @@ protected:
     test::GrupoFederation fed;
 };
 
-TEST_F(GrupoCCli, QualifyingPigeonWithItsHistory)
+TEST_F(GrupoCCommandTest, QualifyingPigeonWithItsHistory)
 {
     for (const char* sex : {"Macho", "Hembra"}) {
         auto out = fed.json({"grupo-c", "--ring", "06-5", "--sex", sex});
@@ -40,7 +40,7 @@ TEST_F(GrupoCCli, QualifyingPigeonWithItsHistory)
     }
 }
 
-TEST_F(GrupoCCli, PigeonShortOfTheFirstSeasonKilometres)
+TEST_F(GrupoCCommandTest, PigeonShortOfTheFirstSeasonKilometres)
 {
     auto out = fed.json({"grupo-c", "--ring", "06-7", "--sex", "Macho"});
     EXPECT_TRUE(out.at("ranking").empty());
@@ -48,7 +48,7 @@ TEST_F(GrupoCCli, PigeonShortOfTheFirstSeasonKilometres)
     EXPECT_EQ(out.at("message"), "No Hay Ningun Registro ");
 }
 
-TEST_F(GrupoCCli, SecondSeasonZeroReadsTheFirstSeasonTwice)
+TEST_F(GrupoCCommandTest, SecondSeasonZeroReadsTheFirstSeasonTwice)
 {
     // Only 2006 results, each read twice and kept once: nothing for the other seasons. pal06 has
     // no members, so no name.
@@ -60,7 +60,7 @@ TEST_F(GrupoCCli, SecondSeasonZeroReadsTheFirstSeasonTwice)
               (std::vector<std::vector<std::string>>{{"1", "06-5", "L5", " ", "900", "2", "40.0000"}}));
 }
 
-TEST_F(GrupoCCli, ErrorsAndUsage)
+TEST_F(GrupoCCommandTest, ErrorsAndUsage)
 {
     EXPECT_EQ(fed.cli({"grupo-c", "--ring", "   ", "--sex", "Macho"}).exitCode, 2);
     EXPECT_EQ(fed.cli({"grupo-c", "--ring", "06-5", "--sex", "Gallo"}).exitCode, 2);

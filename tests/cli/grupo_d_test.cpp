@@ -12,7 +12,7 @@ const std::vector<std::string> kRanking = {"Orden", "Anilla", "Licencia", "Socio
 const std::vector<std::string> kHistory = {"codigo", "Concurso", "Fecha", "Palomas", "Socios",
                                            "Puesto", "Dist",     "Coef",  "Q"};
 
-class GrupoDCli : public ::testing::Test {
+class GrupoDCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -22,7 +22,7 @@ protected:
     test::GrupoFederation fed;
 };
 
-TEST_F(GrupoDCli, CategoryARanksFromTheRaceDatabases)
+TEST_F(GrupoDCommandTest, CategoryARanksFromTheRaceDatabases)
 {
     auto out = fed.json({"grupo-d", "--category", "A"});
     EXPECT_TRUE(out.at("message").is_null());
@@ -43,7 +43,7 @@ TEST_F(GrupoDCli, CategoryARanksFromTheRaceDatabases)
 
 // Category A under the lowest-first coefficient: the same day keeps A3 (15 against A2's 20), the
 // two lowest results count, and the outputs of the usual formula come back byte for byte.
-TEST_F(GrupoDCli, CategoryAUnderTheCoefficientFormulaAndBackToTheUsualOne)
+TEST_F(GrupoDCommandTest, CategoryAUnderTheCoefficientFormulaAndBackToTheUsualOne)
 {
     const auto outputs = [this] {
         const std::string ranking = fed.cli({"grupo-d", "--category", "A"}).out; // builds first
@@ -76,7 +76,7 @@ TEST_F(GrupoDCli, CategoryAUnderTheCoefficientFormulaAndBackToTheUsualOne)
     EXPECT_EQ(outputs(), usual);
 }
 
-TEST_F(GrupoDCli, CategoryDReadsItsOwnFolderAndKeepsTwoPerTier)
+TEST_F(GrupoDCommandTest, CategoryDReadsItsOwnFolderAndKeepsTwoPerTier)
 {
     // Category D reads `rutad`: with `ruta` pointing nowhere the build still works.
     ASSERT_EQ(fed.cli({"config", "set", "ruta=/nowhere/"}).exitCode, 0);
@@ -93,7 +93,7 @@ TEST_F(GrupoDCli, CategoryDReadsItsOwnFolderAndKeepsTwoPerTier)
                   {"A3", "Jaen", "05/05/06", "1000", "20", "15", "400", "15.0000", ""}}));
 }
 
-TEST_F(GrupoDCli, RingFilterAndEmptyRanking)
+TEST_F(GrupoDCommandTest, RingFilterAndEmptyRanking)
 {
     // The ring box form 06/0007 becomes 06-7; only that pigeon is scanned.
     auto one = fed.json({"grupo-d", "--category", "A", "--ring", "06/0007"});
@@ -109,7 +109,7 @@ TEST_F(GrupoDCli, RingFilterAndEmptyRanking)
     EXPECT_NE(text.out.find("No Hay Ningun Registro"), std::string::npos) << text.out;
 }
 
-TEST_F(GrupoDCli, MissingDatabaseNamesThePathAndLeavesTheWorkTables)
+TEST_F(GrupoDCommandTest, MissingDatabaseNamesThePathAndLeavesTheWorkTables)
 {
     ASSERT_FALSE(fed.json({"grupo-d", "--category", "A"}).is_null());
     test::CliResult r = fed.cli({"grupo-d", "--category", "A", "--season1", "2005"});
@@ -125,14 +125,14 @@ TEST_F(GrupoDCli, MissingDatabaseNamesThePathAndLeavesTheWorkTables)
     EXPECT_NE(r.err.find((fed.dir / "datos").string() + "/pal.mdb"), std::string::npos) << r.err;
 }
 
-TEST_F(GrupoDCli, UsageErrors)
+TEST_F(GrupoDCommandTest, UsageErrors)
 {
     EXPECT_EQ(fed.cli({"grupo-d", "--category", "F"}).exitCode, 2);
     EXPECT_EQ(fed.cli({"grupo-d"}).exitCode, 2);
     EXPECT_EQ(fed.cli({"grupo-d-history", "--category", "A", "--ring", " "}).exitCode, 2);
 }
 
-TEST_F(GrupoDCli, TextOutputListsTheRanking)
+TEST_F(GrupoDCommandTest, TextOutputListsTheRanking)
 {
     test::CliResult r = fed.cli({"grupo-d", "--category", "A"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

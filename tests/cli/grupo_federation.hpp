@@ -70,11 +70,7 @@ struct GrupoFederation {
 
     void makeDb(const nlohmann::json& description, const std::filesystem::path& mdb)
     {
-        std::filesystem::create_directories(mdb.parent_path());
-        const auto json = dir / (mdb.stem().string() + "-" + mdb.parent_path().filename().string() + ".json");
-        writeFile(json, description.dump());
-        CliResult r = runCli({"make-race-db", "--from", json.string(), "--out", mdb.string()});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        makeRaceDb(dir.path(), description.dump(), mdb);
     }
 
     CliResult cli(std::vector<std::string> args)

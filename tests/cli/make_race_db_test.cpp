@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/test_support.hpp"
+#include "support/tools.hpp"
 
 namespace pendolia {
 namespace {
@@ -21,23 +22,16 @@ const char* kDescription = R"({
 // mdb-export of a table, Null as NULL, date/times as ISO texts.
 std::string exportTable(const std::filesystem::path& file, const std::string& table)
 {
-    // The scratch folder's name holds no quote, so the single quotes keep the path whole.
-    std::string command = "mdb-export -H -0 NULL -T '%Y-%m-%d %H:%M:%S' '" + file.string() + "' " + table;
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    const auto r = test::runProgram({"mdb-export", "-H", "-0", "NULL", "-T", "%Y-%m-%d %H:%M:%S", file.string(), table});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
 }
 
-class MakeRaceDb : public ::testing::TestWithParam<bool> {};
+class MakeRaceDbTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(MakeRaceDb, WritesTablesThatMdbExportReadsBack)
+TEST_P(MakeRaceDbTest, WritesTablesThatMdbExportReadsBack)
 {
+    SKIP_WITHOUT_TOOL(test::Tool::MdbTools);
     TempDir dir;
     test::writeFile(dir / "pal25.json", kDescription);
     std::vector<std::string> args = {"make-race-db", "--from", (dir / "pal25.json").string(), "--out", (dir / "pal25.mdb").string()};
@@ -56,7 +50,7 @@ TEST_P(MakeRaceDb, WritesTablesThatMdbExportReadsBack)
     EXPECT_EQ(exportTable(dir / "pal25.mdb", "club"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, MakeRaceDb, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Versions, MakeRaceDbTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Jet3" : "Jet4"; });
 
 TEST(MakeRaceDbCommand, JsonOutputNamesTheFileAndCounts)

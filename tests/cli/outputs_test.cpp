@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "cli/grupo_federation.hpp"
+#include "support/guards.hpp"
+#include "support/tools.hpp"
 
 namespace pendolia {
 namespace {
@@ -24,23 +26,6 @@ std::vector<std::string> crlfLines(const std::string& bytes)
     for (std::size_t pos; (pos = bytes.find("\r\n", start)) != std::string::npos; start = pos + 2)
         lines.push_back(bytes.substr(start, pos - start));
     EXPECT_EQ(start, bytes.size()) << "text after the last CR LF";
-    return lines;
-}
-
-// pdftotext at one character per 6 points (a 10 point Courier New cell).
-std::vector<std::string> pdfLines(const fs::path& pdf)
-{
-    const std::string command = "pdftotext -layout -fixed 6 -enc UTF-8 '" + pdf.string() + "' -";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while (pipe && (n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0)
-        text.append(buf, n);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t pos; (pos = text.find('\n', start)) != std::string::npos; start = pos + 1)
-        lines.push_back(text.substr(start, pos - start));
     return lines;
 }
 
@@ -61,25 +46,16 @@ int columnIn(const std::vector<std::string>& lines, const std::string& marker, c
     return -1;
 }
 
-class OutputsCli : public ::testing::Test {
+class OutputCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         // The lists show numbers with the locale's decimal sign: Spanish here, so the files and
         // pages carry decimal commas.
-        if (const char* v = std::getenv("LC_ALL"))
-            savedLcAll = v;
-        ::setenv("LC_ALL", "es_ES.UTF-8", 1);
+        lcAll.emplace("LC_ALL", "es_ES.UTF-8");
         fed.SetUp();
         ASSERT_FALSE(HasFatalFailure());
         fs::create_directories(fed.dir / "drives" / "c");
-    }
-    void TearDown() override
-    {
-        if (savedLcAll)
-            ::setenv("LC_ALL", savedLcAll->c_str(), 1);
-        else
-            ::unsetenv("LC_ALL");
     }
     test::CliResult run(std::vector<std::string> args)
     {
@@ -87,11 +63,11 @@ protected:
         return fed.cli(args);
     }
 
-    std::optional<std::string> savedLcAll;
+    std::optional<test::EnvVar> lcAll; // restored when the test ends, whatever happens
     test::GrupoFederation fed;
 };
 
-TEST_F(OutputsCli, WriteListOfTheGrupoDRanking)
+TEST_F(OutputCommandsTest, WriteListOfTheGrupoDRanking)
 {
     ASSERT_EQ(run({"grupo-d", "--category", "A"}).exitCode, 0);
     test::CliResult r = run({"write-list", "--category", "A", "--dest", "C:\\Listas\\"});
@@ -117,7 +93,7 @@ TEST_F(OutputsCli, WriteListOfTheGrupoDRanking)
     EXPECT_EQ(readFile(fed.dir / "drives" / "c" / "Listassport DCategoria A.txt"), bytes);
 }
 
-TEST_F(OutputsCli, WriteListFailures)
+TEST_F(OutputCommandsTest, WriteListFailures)
 {
     // No build yet: nothing to list.
     test::CliResult r = run({"write-list", "--category", "A", "--dest", "C:\\"});
@@ -138,7 +114,7 @@ TEST_F(OutputsCli, WriteListFailures)
     EXPECT_NE(r.err.find("A:"), std::string::npos) << r.err;
 }
 
-TEST_F(OutputsCli, WriteCertificateOfTheGrupoCPigeon)
+TEST_F(OutputCommandsTest, WriteCertificateOfTheGrupoCPigeon)
 {
     ASSERT_EQ(run({"grupo-c", "--ring", "06-5", "--sex", "Macho"}).exitCode, 0);
     test::CliResult r = run({"write-certificate", "--sex", "Macho", "--dest", "C:\\Certificados\\"});
@@ -167,7 +143,7 @@ TEST_F(OutputsCli, WriteCertificateOfTheGrupoCPigeon)
 }
 
 // Owners come from the second season of the build: --season2 names it when the build had one.
-TEST_F(OutputsCli, OwnersFromTheSeasonOfTheBuild)
+TEST_F(OutputCommandsTest, OwnersFromTheSeasonOfTheBuild)
 {
     ASSERT_EQ(fed.cli({"config", "set", "km30=0"}).exitCode, 0);
     ASSERT_EQ(run({"grupo-c", "--ring", "06-5", "--sex", "Macho", "--season2", "0"}).exitCode, 0);
@@ -177,14 +153,15 @@ TEST_F(OutputsCli, OwnersFromTheSeasonOfTheBuild)
     EXPECT_EQ(lines[16], sp(10) + "06-5      " + sp(5) + "Macho " + sp(10) + "L5   " + sp(2) + sp(30));
 }
 
-TEST_F(OutputsCli, PrintCertificateColumnsOnThePdf)
+TEST_F(OutputCommandsTest, PrintCertificateColumnsOnThePdf)
 {
+    SKIP_WITHOUT_TOOL(test::Tool::Pdftotext);
     ASSERT_EQ(run({"grupo-d", "--category", "A"}).exitCode, 0);
     const fs::path pdf = fed.dir / "cert.pdf";
     test::CliResult r = run({"print-certificate", "--group", "d", "--category", "A", "--ring", "06-0012",
                              "--sex", "Macho", "--pdf", pdf.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto lines = pdfLines(pdf);
+    const auto lines = test::pdfTextLines(pdf);
     ASSERT_FALSE(lines.empty());
 
     // The page starts a quarter inch (3 cells) in: layout column n is paper column n + 3.
@@ -212,15 +189,16 @@ TEST_F(OutputsCli, PrintCertificateColumnsOnThePdf)
     EXPECT_NE(columnIn(lines, "Fecha:", "Fecha: 09/06/2007"), -1);
 }
 
-TEST_F(OutputsCli, PrintCertificateOfGrupoCAndFailures)
+TEST_F(OutputCommandsTest, PrintCertificateOfGrupoCAndFailures)
 {
+    SKIP_WITHOUT_TOOL(test::Tool::Pdftotext);
     ASSERT_EQ(run({"grupo-c", "--ring", "06-5", "--sex", "Hembra"}).exitCode, 0);
     const fs::path pdf = fed.dir / "certc.pdf";
     test::CliResult r = run({"--json", "print-certificate", "--group", "c", "--ring", "06-5", "--sex", "Hembra",
                              "--pdf", pdf.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out).at("file"), pdf.string());
-    const auto lines = pdfLines(pdf);
+    const auto lines = test::pdfTextLines(pdf);
     EXPECT_EQ(columnIn(lines, "señas", "SPORT GRUPO C"), 40);
     EXPECT_EQ(columnIn(lines, "Jaen", "10,0000"), 80);
     EXPECT_NE(columnIn(lines, "Suma de Coef.", "Suma de Km. 1550  Suma de Coef. 60"), -1);

@@ -35,10 +35,18 @@ TEST(PageModel, BuilderCarriesSizeAndBoldToTheFollowingItems)
 
 TEST(PageModel, LineHeightsScaleFrom216TwipsAt10Point)
 {
-    EXPECT_EQ(lineHeightTwips(10), 216);
-    EXPECT_EQ(lineHeightTwips(12), 259); // 259.2
-    EXPECT_EQ(lineHeightTwips(5), 108);
-    EXPECT_EQ(60 * lineHeightTwips(10), 12960);
+    const struct {
+        int points;
+        int twips;
+    } cases[] = {
+        {10, 216},
+        {12, 259}, // 259.2 rounds down
+        {5, 108},
+        {8, 173},  // 172.8 rounds up
+        {14, 302}, // 302.4
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lineHeightTwips(c.points), c.twips) << c.points << " point";
 }
 
 } // namespace

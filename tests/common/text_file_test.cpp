@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/test_support.hpp"
+#include "support/unwritable.hpp"
 
 namespace fs = std::filesystem;
 
@@ -85,16 +86,16 @@ TEST(WriteTextFile, AnUnwritableFolderFailsNamingThePath)
 
 TEST(WriteTextFile, AReadOnlyFolderKeepsTheEarlierFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into read-only folders";
     test::TempDir dir;
     const fs::path locked = dir / "locked";
     fs::create_directory(locked);
     test::writeFile(locked / "list.txt", "old\r\n");
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(writeTextFile(locked / "list.txt", {"new"}), FileWriteError);
-    fs::permissions(locked, fs::perms::owner_all);
+    {
+        MAKE_UNWRITABLE(readOnly, locked);
+        EXPECT_THROW(writeTextFile(locked / "list.txt", {"new"}), FileWriteError);
+    }
     EXPECT_EQ(test::readFile(locked / "list.txt"), "old\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1); // no temporary file left
 }
 
 TEST(WriteTextFile, AFolderInTheWayIsAnError)

@@ -72,13 +72,32 @@ TEST(CorpusReplay, EveryCorpusFileReadsOrGivesAMessageNamingTheFile)
     }
 }
 
-// Files that crashed or hung libmdb, or our code, when read in the program's own process.
-TEST(CorpusReplay, DamagedFilesGiveAMessageNotACrash)
+// Files that crashed or hung libmdb, or our code, when read in the program's own process, each
+// with its fate: read (the damaged part as Null) or refused with a message naming the file. A file
+// added to fuzz/damaged needs its line here.
+TEST(CorpusReplay, DamagedFilesHaveTheirDocumentedFate)
 {
-    for (const auto& file : filesIn(kFuzzDir / "damaged")) {
+    struct Fate {
+        const char* file;
+        bool reads; // else a message naming the file
+    };
+    const Fate fates[] = {
+        // Besides the row whose field lies outside its page, the table's usage map points past
+        // the end of the file: refused before that row is reached.
+        {"field-outside-page.mdb", false},
+    };
+    const auto files = filesIn(kFuzzDir / "damaged");
+    ASSERT_FALSE(files.empty()) << "no damaged files in " << (kFuzzDir / "damaged");
+    for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
+        const auto* fate = std::find_if(std::begin(fates), std::end(fates),
+                                        [&](const Fate& f) { return file.filename() == f.file; });
+        ASSERT_NE(fate, std::end(fates)) << "no documented fate for " << file;
         const auto outcome = replay(file);
-        if (!outcome.error.empty()) {
+        if (fate->reads) {
+            EXPECT_TRUE(outcome.opened);
+            EXPECT_EQ(outcome.error, "");
+        } else {
             EXPECT_NE(outcome.error.find("C:\\Datos\\pal07.mdb"), std::string::npos) << outcome.error;
         }
     }

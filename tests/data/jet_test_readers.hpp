@@ -20,14 +20,6 @@ struct LibmdbTable {
 // std::runtime_error when libmdb cannot open the file or find the table.
 LibmdbTable readWithLibmdb(const std::filesystem::path& file, const std::string& table);
 
-struct ProgramResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-// Runs a program found on PATH with the arguments (no shell).
-ProgramResult runProgram(const std::vector<std::string>& args);
-
 // mdb-export of a table without header line, Null as NULL, date/times as "YYYY-MM-DD HH:MM:SS"
 // (a date without time of day is shown without " 00:00:00"), one string per line.
 std::vector<std::string> mdbExportLines(const std::filesystem::path& file, const std::string& table);

@@ -184,14 +184,14 @@ TEST(SettingsStore, AFileThatIsNoDatabaseIsAnErrorNamingIt)
     }
 }
 
-class ImportJet : public ::testing::TestWithParam<JetVersion> {
+class ImportJetTest : public ::testing::TestWithParam<JetVersion> {
 protected:
     TempDir dir;
     std::filesystem::path file = dir / "Pendolia.mdb";
 };
 
 // Field names in any case, numbers of several column types, Null, fields the old table lacks.
-TEST_P(ImportJet, ReadsTheCategoriaRow)
+TEST_P(ImportJetTest, ReadsTheCategoriaRow)
 {
     writeJetDatabase(file, GetParam(),
                      {{"Categoria",
@@ -220,13 +220,13 @@ TEST_P(ImportJet, ReadsTheCategoriaRow)
     EXPECT_FALSE(c->km.has_value()); // not in the old table
 }
 
-TEST_P(ImportJet, AnEmptyTableGivesNoRecord)
+TEST_P(ImportJetTest, AnEmptyTableGivesNoRecord)
 {
     writeJetDatabase(file, GetParam(), {{"categoria", {{"km", JetType::Double}}, {}}});
     EXPECT_FALSE(SettingsStore::importJet(file).has_value());
 }
 
-TEST_P(ImportJet, MissingFileOrTableIsAnErrorNamingTheFile)
+TEST_P(ImportJetTest, MissingFileOrTableIsAnErrorNamingTheFile)
 {
     try {
         SettingsStore::importJet(file);
@@ -244,5 +244,5 @@ TEST_P(ImportJet, MissingFileOrTableIsAnErrorNamingTheFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ImportJet, ::testing::Values(JetVersion::Jet3, JetVersion::Jet4),
+INSTANTIATE_TEST_SUITE_P(Versions, ImportJetTest, ::testing::Values(JetVersion::Jet3, JetVersion::Jet4),
                          [](const auto& info) { return info.param == JetVersion::Jet3 ? "Jet3" : "Jet4"; });

@@ -10,6 +10,7 @@
 #include "data/jet_test_readers.hpp"
 #include "demo/jet_writer.hpp"
 #include "support/test_support.hpp"
+#include "support/tools.hpp"
 
 namespace pendolia {
 namespace {
@@ -49,9 +50,13 @@ std::vector<std::vector<JetValue>> sampleRows()
     };
 }
 
-class JetRoundTrip : public ::testing::TestWithParam<JetVersion> {};
+// Each file is read back by libmdb and by the mdb-tools programs.
+class JetRoundTripTest : public ::testing::TestWithParam<JetVersion> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_TOOL(test::Tool::MdbTools); }
+};
 
-TEST_P(JetRoundTrip, EveryTypeNullEmptyAndLongTextsReadBackExactly)
+TEST_P(JetRoundTripTest, EveryTypeNullEmptyAndLongTextsReadBackExactly)
 {
     TempDir dir;
     auto file = dir / "muestra.mdb";
@@ -71,7 +76,7 @@ TEST_P(JetRoundTrip, EveryTypeNullEmptyAndLongTextsReadBackExactly)
         EXPECT_EQ(lines[r], test::mdbExportLine(kSampleColumns, rows[r])) << "row " << r + 1;
 }
 
-TEST_P(JetRoundTrip, ToolsListTablesAndTypes)
+TEST_P(JetRoundTripTest, ToolsListTablesAndTypes)
 {
     TempDir dir;
     auto file = dir / "pal25.mdb";
@@ -121,7 +126,7 @@ const std::vector<JetColumn> kResultColumns = {
     {"veinte", JetType::Text, 1},     {"velocidad", JetType::Double},    {"comprobacion", JetType::Text, 10},
 };
 
-TEST_P(JetRoundTrip, TwoHundredThousandRowsNeedMapPagesAndReadBack)
+TEST_P(JetRoundTripTest, TwoHundredThousandRowsNeedMapPagesAndReadBack)
 {
     constexpr int kRows = 200000;
     TempDir dir;
@@ -156,7 +161,7 @@ TEST_P(JetRoundTrip, TwoHundredThousandRowsNeedMapPagesAndReadBack)
     EXPECT_EQ(lines.back(), test::mdbExportLine(kResultColumns, resultRow(kRows - 1)));
 }
 
-TEST_P(JetRoundTrip, ManyTablesAllReachable)
+TEST_P(JetRoundTripTest, ManyTablesAllReachable)
 {
     // The usage maps of 40 tables need more than one page to hold them.
     TempDir dir;
@@ -178,7 +183,7 @@ TEST_P(JetRoundTrip, ManyTablesAllReachable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, JetRoundTrip, ::testing::Values(JetVersion::Jet4, JetVersion::Jet3),
+INSTANTIATE_TEST_SUITE_P(Versions, JetRoundTripTest, ::testing::Values(JetVersion::Jet4, JetVersion::Jet3),
                          [](const auto& info) { return info.param == JetVersion::Jet4 ? "Jet4" : "Jet3"; });
 
 struct BadValue {
@@ -188,9 +193,9 @@ struct BadValue {
     const char* message;
 };
 
-class JetBadValue : public ::testing::TestWithParam<BadValue> {};
+class JetBadValueTest : public ::testing::TestWithParam<BadValue> {};
 
-TEST_P(JetBadValue, IsRefusedNamingTableRowAndColumn)
+TEST_P(JetBadValueTest, IsRefusedNamingTableRowAndColumn)
 {
     const BadValue& c = GetParam();
     TempDir dir;
@@ -212,7 +217,7 @@ TEST_P(JetBadValue, IsRefusedNamingTableRowAndColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, JetBadValue,
+    Cases, JetBadValueTest,
     ::testing::Values(
         BadValue{"TextTooLong", {"anilla", JetType::Text, 10}, std::string("07-12345678"), "11 characters; the column holds 10"},
         BadValue{"MaxTextPlusOne", {"nombre", JetType::Text, 255}, std::string(256, 'a'), "256 characters"},

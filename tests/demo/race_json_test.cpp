@@ -148,9 +148,9 @@ TEST(RaceJson, BadDescriptionWritesNothing)
     EXPECT_THROW(makeRaceDatabase(dir / "missing.json", mdb, JetVersion::Jet4), RaceJsonError);
 }
 
-class RaceJsonDatabase : public ::testing::TestWithParam<JetVersion> {};
+class RaceJsonDatabaseTest : public ::testing::TestWithParam<JetVersion> {};
 
-TEST_P(RaceJsonDatabase, RaceReaderReadsTheWrittenDatabase)
+TEST_P(RaceJsonDatabaseTest, RaceReaderReadsTheWrittenDatabase)
 {
     TempDir dir;
     auto json = dir / "pal25.json";
@@ -192,7 +192,7 @@ TEST_P(RaceJsonDatabase, RaceReaderReadsTheWrittenDatabase)
     EXPECT_EQ(clubs[0].cnombrea, Value("Club Colombófilo Alameda"));
 }
 
-TEST_P(RaceJsonDatabase, ColumnTypesAreThoseOfTheRaceProgram)
+TEST_P(RaceJsonDatabaseTest, ColumnTypesAreThoseOfTheRaceProgram)
 {
     TempDir dir;
     auto json = dir / "pal25.json";
@@ -206,7 +206,7 @@ TEST_P(RaceJsonDatabase, ColumnTypesAreThoseOfTheRaceProgram)
                                                MDB_DOUBLE, MDB_TEXT, MDB_TEXT, MDB_TEXT, MDB_TEXT, MDB_TEXT, MDB_LONGINT, MDB_TEXT}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, RaceJsonDatabase, ::testing::Values(JetVersion::Jet4, JetVersion::Jet3),
+INSTANTIATE_TEST_SUITE_P(Versions, RaceJsonDatabaseTest, ::testing::Values(JetVersion::Jet4, JetVersion::Jet3),
                          [](const auto& info) { return info.param == JetVersion::Jet4 ? "Jet4" : "Jet3"; });
 
 } // namespace

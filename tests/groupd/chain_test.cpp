@@ -31,7 +31,7 @@ void writeRaceDb(const std::filesystem::path& file, const char* json, bool withS
     writeJetDatabase(file, JetVersion::Jet4, tables);
 }
 
-class Chain : public ::testing::Test {
+class ChainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<Session> session;
 };
 
-TEST_F(Chain, WritesTheWorkTablesAndTheRecordOfTheBuild)
+TEST_F(ChainTest, WritesTheWorkTablesAndTheRecordOfTheBuild)
 {
     GroupDOutcome out = runGroupD(*session, inputsFor(Category::A));
     ASSERT_EQ(out.ranking.size(), 1u);
@@ -111,7 +111,7 @@ TEST_F(Chain, WritesTheWorkTablesAndTheRecordOfTheBuild)
     EXPECT_EQ(d.message, "No Hay Ningun Registro "); // 650 km alone is not above 1000
 }
 
-TEST_F(Chain, AFailedBuildLeavesTheWorkTablesAndTheRecord)
+TEST_F(ChainTest, AFailedBuildLeavesTheWorkTablesAndTheRecord)
 {
     const BuildRecord built = runGroupD(*session, inputsFor(Category::A)).build;
     const auto before = session->work().scoringRows();

@@ -13,7 +13,7 @@ using test::race;
 using test::result;
 using test::season;
 
-class ScoringFormulas : public ::testing::Test {
+class ScoringFormulaTest : public ::testing::Test {
 protected:
     void SetUp() override { setDecimalSign('.'); }
     void TearDown() override { setDecimalSign(0); }
@@ -64,7 +64,7 @@ const std::vector<RankingCase> kThreeWinners{
     {ScoringFormula::CoeficienteSinTope, {"07-Q", "07-R", "07-P"}, {"2.5000", "3.3333", "10.0000"}},
 };
 
-TEST_F(ScoringFormulas, EachFormulaRanksEveryCategoryByItsOwnWinner)
+TEST_F(ScoringFormulaTest, EachFormulaRanksEveryCategoryByItsOwnWinner)
 {
     const SeasonData s2 = threeWinners();
     for (Category cat : {Category::A, Category::B, Category::C, Category::D, Category::E}) {
@@ -91,7 +91,7 @@ TEST_F(ScoringFormulas, EachFormulaRanksEveryCategoryByItsOwnWinner)
     }
 }
 
-TEST_F(ScoringFormulas, NoFormulaGivenIsTheCategorysUsualOne)
+TEST_F(ScoringFormulaTest, NoFormulaGivenIsTheCategorysUsualOne)
 {
     const SeasonData s2 = threeWinners();
     const std::pair<Category, ScoringFormula> usual[] = {
@@ -116,7 +116,7 @@ TEST_F(ScoringFormulas, NoFormulaGivenIsTheCategorysUsualOne)
     EXPECT_EQ(d.ranking[0].coef, "4.0000");
 }
 
-TEST_F(ScoringFormulas, TheSettingsChooseTheFormulaOfEachCategory)
+TEST_F(ScoringFormulaTest, TheSettingsChooseTheFormulaOfEachCategory)
 {
     ExtraSettings extra;
     extra.formulas['A'] = ScoringFormula::Coeficiente;
@@ -132,7 +132,7 @@ TEST_F(ScoringFormulas, TheSettingsChooseTheFormulaOfEachCategory)
 // Same date, two races. R1: 100 pigeons (limit 20), place 2. R2: 1000 pigeons (limit 200), place 15.
 //   puntos: R1 (20-2+1)x100/20 = 95, R2 (200-15+1)x100/200 = 93   -> R1 stays
 //   coeficiente: R1 2x1000/100 = 20, R2 15x1000/1000 = 15         -> R2 stays
-TEST_F(ScoringFormulas, TheSameDayRuleKeepsTheBetterResultOfTheFormula)
+TEST_F(ScoringFormulaTest, TheSameDayRuleKeepsTheBetterResultOfTheFormula)
 {
     const SeasonData s2 = season({race("R1", "2007-05-01", 100, 20), race("R2", "2007-05-01", 1000, 20)},
                                  {result("07-1", "R1", 2, 300000), result("07-1", "R2", 15, 300000)});
@@ -181,7 +181,7 @@ ScoringRow srow(const std::string& code, const std::string& date, double coef)
     return r;
 }
 
-TEST_F(ScoringFormulas, BestRacesAndHistoryFollowALowestFirstFormulaInCategoryA)
+TEST_F(ScoringFormulaTest, BestRacesAndHistoryFollowALowestFirstFormulaInCategoryA)
 {
     // Four results on four dates; two races count.
     const std::vector<ScoringRow> rows{srow("R0", "2007-05-01", 30), srow("R1", "2007-05-02", 80),
@@ -214,7 +214,7 @@ TEST_F(ScoringFormulas, BestRacesAndHistoryFollowALowestFirstFormulaInCategoryA)
     EXPECT_EQ(pigeonHistory(day, ScoringFormula::CoeficienteSinTope, "07-1")[0].codigo, "Lo");
 }
 
-TEST_F(ScoringFormulas, TheUncappedCoefficientDividesByEveryPigeonBasketed)
+TEST_F(ScoringFormulaTest, TheUncappedCoefficientDividesByEveryPigeonBasketed)
 {
     // Place 30: capped 30x1000/5000 = 6, uncapped 30x1000/6000 = 5; below 5000 pigeons both agree.
     EXPECT_DOUBLE_EQ(coefficientOf(CoefRule::PerPigeons, 30, 1200, 6000), 6);

@@ -12,40 +12,15 @@
 #include "common/page_model.hpp"
 #include "render/page_renderer.hpp"
 #include "support/test_support.hpp"
+#include "render/page_renderer.hpp"
+#include "support/tools.hpp"
 
 namespace pendolia {
 namespace {
 
 using test::TempDir;
-
-// Text of a PDF as pdftotext lays it out, one character per 6 points: the cell of a 10 point
-// Courier New, so a text column is a column of the layout.
-std::vector<std::string> pdfTextLines(const std::filesystem::path& pdf)
-{
-    const std::string command = "pdftotext -layout -fixed 6 -enc UTF-8 '" + pdf.string() + "' -";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe)
-        return {};
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0)
-        text.append(buf, n);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\n') {
-            std::string line = text.substr(start, i - start);
-            if (!line.empty() && line.back() == '\f')
-                line.pop_back();
-            if (!line.empty() && line.front() == '\f')
-                line.erase(0, 1);
-            lines.push_back(line);
-            start = i + 1;
-        }
-    }
-    return lines;
-}
+using test::pdfTextLines;
+using test::Tool;
 
 // Column (from 1, in characters) where `word` starts in the first line that holds it.
 int columnOf(const std::vector<std::string>& lines, const std::string& word)
@@ -69,9 +44,22 @@ protected:
     static void SetUpTestSuite() { ensureGuiApplication(true); }
 };
 
+// The pages are read back with pdftotext, at the cell of the fixed-width font they are printed in.
+class RenderedTextTest : public RendererTest {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_TOOL(Tool::Pdftotext);
+        if (renderFontFamily("Courier New") != "Courier New")
+            SKIP_WITHOUT_TOOL(Tool::LiberationMono);
+    }
+};
+
 TEST_F(RendererTest, FontIsCourierNewOrItsMetricTwin)
 {
     const std::string family = renderFontFamily("Courier New");
+    if (family != "Courier New")
+        SKIP_WITHOUT_TOOL(Tool::LiberationMono);
     EXPECT_TRUE(family == "Courier New" || family == "Liberation Mono") << family;
     QFont font(QString::fromStdString(family));
     EXPECT_TRUE(QFontInfo(font).exactMatch()) << family;
@@ -80,7 +68,7 @@ TEST_F(RendererTest, FontIsCourierNewOrItsMetricTwin)
 
 // Columns measured in cells of each item's own font hold on paper: the page's items land in
 // the columns the layout gives, whatever sizes and runs come before them.
-TEST_F(RendererTest, ColumnsLandWhereTheLayoutPutsThem)
+TEST_F(RenderedTextTest, ColumnsLandWhereTheLayoutPutsThem)
 {
     PageDocument doc;
     doc.title = "columns";
@@ -117,7 +105,7 @@ TEST_F(RendererTest, ColumnsLandWhereTheLayoutPutsThem)
     EXPECT_EQ(columnOf(lines, "BIG") - origin, 12);
 }
 
-TEST_F(RendererTest, LineWiderThanThePaperShrinksTheDocumentInsteadOfCuttingIt)
+TEST_F(RenderedTextTest, LineWiderThanThePaperShrinksTheDocumentInsteadOfCuttingIt)
 {
     PageDocument doc;
     Page page;
@@ -134,7 +122,7 @@ TEST_F(RendererTest, LineWiderThanThePaperShrinksTheDocumentInsteadOfCuttingIt)
     EXPECT_NEAR(end, 4 + 125 * (559.28 / 780.0), 1.5);
 }
 
-TEST_F(RendererTest, EveryPageOfTheModelIsASheetAndOverlongPagesFlowOn)
+TEST_F(RenderedTextTest, EveryPageOfTheModelIsASheetAndOverlongPagesFlowOn)
 {
     PageDocument doc;
     Page first;
@@ -159,7 +147,7 @@ TEST_F(RendererTest, EveryPageOfTheModelIsASheetAndOverlongPagesFlowOn)
     EXPECT_NE(columnOf(lines, "row 80"), -1);
 }
 
-TEST_F(RendererTest, CentredLineIsCentredOnThePage)
+TEST_F(RenderedTextTest, CentredLineIsCentredOnThePage)
 {
     PageDocument doc;
     Page page;

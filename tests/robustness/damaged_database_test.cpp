@@ -8,12 +8,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/race_database.hpp"
 #include "data/session.hpp"
 #include "demo/jet_writer.hpp"
+#include "support/guards.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;
@@ -52,15 +55,6 @@ std::vector<JetTable> season()
     return {concurso, coldeta, socios};
 }
 
-class ReadingMode {
-public:
-    explicit ReadingMode(JetReading mode) : saved_(jetReading()) { setJetReading(mode); }
-    ~ReadingMode() { setJetReading(saved_); }
-
-private:
-    JetReading saved_;
-};
-
 void expectDamaged(const std::function<void()>& action, const std::string& detail)
 {
     try {
@@ -86,7 +80,7 @@ protected:
 TEST_P(DamagedDatabaseTest, TheChildReadsWhatTheProcessReads)
 {
     auto readAll = [&](JetReading mode) {
-        ReadingMode m(mode);
+        test::JetReadingMode m(mode);
         auto db = RaceDatabase::open(file, kShown);
         std::vector<ColdetaRow> rows;
         db->scanColdeta(ColdetaFields::Classification, {}, [](const ColdetaRow& r) { return r.veinte == Value("S"); },
@@ -138,7 +132,7 @@ TEST_P(DamagedDatabaseTest, AReaderThatCrashesGivesAMessage)
 TEST_P(DamagedDatabaseTest, AReaderThatHangsIsStoppedAfterItsSilence)
 {
     auto db = RaceDatabase::open(file, kShown);
-    setJetReadTimeout(std::chrono::milliseconds(1000));
+    std::optional<test::JetReadTimeout> shortSilence(std::in_place, std::chrono::milliseconds(1000));
     expectDamaged(
         [&] {
             db->scanColdeta(ColdetaFields::Scoring, {},
@@ -150,8 +144,36 @@ TEST_P(DamagedDatabaseTest, AReaderThatHangsIsStoppedAfterItsSilence)
                             [](ColdetaRow&&) {});
         },
         "no termina");
-    setJetReadTimeout(std::chrono::milliseconds(20000));
+    shortSilence.reset();
     EXPECT_EQ(db->socios({}).size(), 2u);
+}
+
+// A sound file read slowly is not a hung reader: a filter that takes 1 ms a row and keeps nothing
+// makes a 3,000-row scan last three times the silence limit, and the child must still be heard
+// all along (its progress is not held back until enough rows have gathered).
+TEST(DamagedDatabaseFiles, ASlowScanThatKeepsNothingIsNotTakenForAHang)
+{
+    TempDir dir;
+    const auto file = dir / "pal07.mdb";
+    writeJetDatabase(file, JetVersion::Jet4, season());
+    auto db = RaceDatabase::open(file, kShown);
+    test::JetReadTimeout shortSilence(std::chrono::milliseconds(1000));
+    int kept = 0;
+    try {
+        db->scanColdeta(ColdetaFields::Scoring, {},
+                        [](const ColdetaRow&) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            return false;
+                        },
+                        [&](ColdetaRow&&) { ++kept; });
+    } catch (const RaceDbError& e) {
+        FAIL() << "a sound file read as damaged: " << e.what();
+    }
+    EXPECT_EQ(kept, 0);
+    // The same child, keeping every row, still delivers them all.
+    int all = 0;
+    db->scanColdeta(ColdetaFields::Scoring, {}, {}, [&](ColdetaRow&&) { ++all; });
+    EXPECT_EQ(all, 3000);
 }
 
 // A failure of the caller while rows arrive ends the child too, and leaves the file readable.

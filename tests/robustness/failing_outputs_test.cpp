@@ -1,15 +1,17 @@
-// Outputs and stores that fail: a destination that cannot be created or written, a full disk, a
-// read-only work or settings database, a settings database locked by another program. Each gives
-// a message that says what failed and where, and leaves the settings, the work tables and any
-// earlier output file as they were.
+// Outputs and stores: where the "Documento" outputs go, and what happens when an output or a store
+// fails: a destination that cannot be created or written, a full disk, a read-only work or
+// settings database, a database locked by another program. Each failure gives a message that
+// says what failed and where, and leaves the settings, the work tables and any earlier output
+// file as they were.
 //
-// The tests run as root, where file modes stop nothing: read-only files are made immutable
-// (FS_IOC_SETFLAGS, as chattr +i does) and the full disk is a small tmpfs mounted in a private
-// mount namespace of a child process (or, where mounting is not allowed, a file size limit). A
-// test skips, saying why, when the machine can express neither.
+// Read-only files and folders are made so for whoever runs the tests (support/unwritable.hpp);
+// the full disk is a small tmpfs mounted in a private mount namespace of a child process (or,
+// where mounting is not allowed, a file size limit). A test skips, saying why, when the machine
+// can express neither.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <signal.h>
@@ -20,7 +22,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,8 @@
 #include "data/settings_store.hpp"
 #include "data/work_store.hpp"
 #include "groupd/text_list.hpp"
+#include "support/guards.hpp"
+#include "support/unwritable.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;
@@ -41,38 +47,6 @@ namespace fs = std::filesystem;
 namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// Sets or clears the immutable flag of a file or folder; false where the file system has none.
-bool setImmutable(const fs::path& path, bool on)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Immutable for the life of the object (the temporary folders must stay removable).
-class Immutable {
-public:
-    explicit Immutable(fs::path path) : path_(std::move(path)), on_(setImmutable(path_, true)) {}
-    ~Immutable()
-    {
-        if (on_)
-            setImmutable(path_, false);
-    }
-    bool on() const { return on_; }
-
-private:
-    fs::path path_;
-    bool on_;
-};
 
 // Runs `body` in a child process (for changes that must not outlive the test: mounts, limits)
 // and returns what it reports: "" when all went as expected, "SKIP: ..." when the machine cannot
@@ -167,28 +141,45 @@ Conditions someConditions()
     return c;
 }
 
-// The three "Documento" outputs, each with a destination typed by the operator.
+// Where an output went, as its writer reports it.
+struct Written {
+    std::string pathText; // folder text + file name, as composed
+    fs::path file;        // where it landed on this system
+    std::string message;
+};
+
+// The three "Documento" outputs and the shared writer under them, each with a destination typed
+// by the operator.
 struct Output {
     const char* name;
-    std::function<void(const PathResolver&, const std::string&)> write;
+    const char* fileName;
+    bool messageShowsFolder; // the message names the path text, not the file name alone
+    std::function<Written(const PathResolver&, const std::string&)> write;
 };
+
+Written fromFile(const WrittenFile& w) { return {w.pathText, w.file, w.message}; }
 
 std::vector<Output> outputs()
 {
     return {
-        {"GrupoDList",
-         [](const PathResolver& r, const std::string& dest) { groupd::writeTextList(r, dest, 'A', {}); }},
-        {"GrupoCCertificate",
+        {"SharedWriter", "salida.txt", false,
+         [](const PathResolver& r, const std::string& dest) {
+             return fromFile(writeOutputFile(r, dest, "salida.txt", {"uno", "dos"}));
+         }},
+        {"GrupoDList", "sport DCategoria A.txt", false,
+         [](const PathResolver& r, const std::string& dest) { return fromFile(groupd::writeTextList(r, dest, 'A', {})); }},
+        {"GrupoCCertificate", "sport C .txt", false,
          [](const PathResolver& r, const std::string& dest) {
              groupc::CertificateFileInput in;
              in.anilla = "07-1";
-             groupc::writeCertificateFile(r, dest, in);
+             return fromFile(groupc::writeCertificateFile(r, dest, in));
          }},
-        {"ClassificationDocument",
+        {"ClassificationDocument", "Clafv01.txt", true,
          [](const PathResolver& r, const std::string& dest) {
              ClassificationForm form;
              form.header.codigo = "V01";
-             writeClassificationDocument(form, dest, r);
+             const WrittenDocument w = writeClassificationDocument(form, dest, r);
+             return Written{w.fileName, w.path, w.message};
          }},
     };
 }
@@ -197,7 +188,71 @@ std::vector<Output> outputs()
 
 // ---- Destinations ---------------------------------------------------------------------------
 
-class FailingDestination : public ::testing::TestWithParam<Output> {
+// The folder box, the same for every output: empty, "A:" and "A:\" mean the diskette drive; a
+// missing folder is made (one level); the file name follows the folder text with nothing in
+// between; an earlier file is replaced whole. Every destination gets the same bytes.
+class DestinationRulesTest : public ::testing::TestWithParam<Output> {};
+
+TEST_P(DestinationRulesTest, TheFolderTextDecidesWhereTheFileGoes)
+{
+    const Output& out = GetParam();
+    const std::string name = out.fileName;
+    struct Rule {
+        const char* typed;
+        const char* existing; // a folder made under the data folder before writing ("" none)
+        std::string pathText;
+        std::string landsAt;  // under the data folder
+        const char* made;     // a folder the writer must have made ("" none)
+    };
+    const Rule rules[] = {
+        {"", "", "A:" + name, "drives/a/" + name, ""},
+        {"A:\\", "", "A:" + name, "drives/a/" + name, ""},
+        {"A:", "", "A:" + name, "drives/a/" + name, ""},
+        {"C:\\Listas\\", "", "C:\\Listas\\" + name, "drives/c/Listas/" + name, "drives/c/Listas"},
+        {"C:\\Listas\\", "drives/c/Listas", "C:\\Listas\\" + name, "drives/c/Listas/" + name, ""},
+        {"C:\\Listas", "", "C:\\Listas" + name, "drives/c/Listas" + name, "drives/c/Listas"},
+    };
+    std::optional<std::string> bytes;
+    for (const Rule& rule : rules) {
+        SCOPED_TRACE(std::string("typed \"") + rule.typed + "\", existing \"" + rule.existing + "\"");
+        TempDir data;
+        fs::create_directories(data / "drives" / "a");
+        fs::create_directories(data / "drives" / "c");
+        if (*rule.existing)
+            fs::create_directories(data / rule.existing);
+        const PathResolver resolver(data.path());
+        const Written w = out.write(resolver, rule.typed);
+        EXPECT_EQ(w.pathText, rule.pathText);
+        EXPECT_EQ(w.file.lexically_normal(), (data / rule.landsAt).lexically_normal());
+        EXPECT_EQ(w.message, "EL Archivo " + (out.messageShowsFolder ? rule.pathText : name) + " ha sido Grabado");
+        ASSERT_TRUE(fs::is_regular_file(data / rule.landsAt));
+        if (*rule.made) {
+            EXPECT_TRUE(fs::is_directory(data / rule.made));
+        }
+        const std::string written = test::readFile(data / rule.landsAt);
+        EXPECT_FALSE(written.empty());
+        if (bytes) {
+            EXPECT_EQ(written, *bytes);
+        } else {
+            bytes = written;
+        }
+        // The diskette drive gets no folder of its own making.
+        EXPECT_EQ(std::distance(fs::directory_iterator(data / "drives"), fs::directory_iterator()), 2);
+    }
+
+    // Writing again over a longer earlier file replaces it whole.
+    TempDir data;
+    fs::create_directories(data / "drives" / "c" / "Listas");
+    test::writeFile(data / "drives" / "c" / "Listas" / name, std::string(20000, 'x'));
+    out.write(PathResolver(data.path()), "C:\\Listas\\");
+    EXPECT_EQ(test::readFile(data / "drives" / "c" / "Listas" / name), bytes.value_or(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, DestinationRulesTest, ::testing::ValuesIn(outputs()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+class FailingDestinationTest : public ::testing::TestWithParam<Output> {
 protected:
     TempDir dir;
     PathResolver resolver{dir.path()};
@@ -213,7 +268,7 @@ protected:
     }
 };
 
-TEST_P(FailingDestination, AFolderThatCannotBeCreated)
+TEST_P(FailingDestinationTest, AFolderThatCannotBeCreated)
 {
     test::writeFile(dir / "fichero", "x");
     const std::string inTheWay = (dir / "fichero").string() + "\\";
@@ -226,23 +281,22 @@ TEST_P(FailingDestination, AFolderThatCannotBeCreated)
     expectFailure("A:", "A:");
 }
 
-TEST_P(FailingDestination, AFolderThatCannotBeWrittenKeepsTheEarlierFile)
+TEST_P(FailingDestinationTest, AFolderThatCannotBeWrittenKeepsTheEarlierFile)
 {
     const fs::path folder = dir / "salida";
     fs::create_directory(folder);
     // An earlier file of each name the outputs write.
-    for (const auto& name : {"sport DCategoria A.txt", "sport C .txt", "Clafv01.txt"})
-        test::writeFile(folder / name, "anterior\r\n");
-    Immutable lock(folder);
-    if (!lock.on())
-        GTEST_SKIP() << "the file system of " << folder << " has no immutable flag";
+    for (const auto& out : outputs())
+        test::writeFile(folder / out.fileName, "anterior\r\n");
+    MAKE_UNWRITABLE(lock, folder);
     expectFailure(folder.string() + "\\", folder.string());
-    for (const auto& name : {"sport DCategoria A.txt", "sport C .txt", "Clafv01.txt"})
-        EXPECT_EQ(test::readFile(folder / name), "anterior\r\n") << name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    for (const auto& out : outputs())
+        EXPECT_EQ(test::readFile(folder / out.fileName), "anterior\r\n") << out.fileName;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(outputs().size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, FailingDestination, ::testing::ValuesIn(outputs()),
+INSTANTIATE_TEST_SUITE_P(Outputs, FailingDestinationTest, ::testing::ValuesIn(outputs()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A race code comes from the race database: as part of a file name it may not lead elsewhere.
@@ -339,9 +393,7 @@ TEST(ReadOnlyDatabase, AReadOnlyWorkDatabaseSaysSoAndKeepsItsTables)
         before = session.work().scoringRows();
     }
     {
-        Immutable lock(data / "grupod.db");
-        if (!lock.on())
-            GTEST_SKIP() << "the file system of " << data << " has no immutable flag";
+        MAKE_UNWRITABLE(lock, data / "grupod.db");
         try {
             Session session(data);
             session.work().replace(scoringRows(3), {});
@@ -365,9 +417,7 @@ TEST(ReadOnlyDatabase, AReadOnlySettingsDatabaseSaysSoAndKeepsTheConditions)
         session.settings().saveConditions(someConditions());
     }
     {
-        Immutable lock(data / "Pendolia.db");
-        if (!lock.on())
-            GTEST_SKIP() << "the file system of " << data << " has no immutable flag";
+        MAKE_UNWRITABLE(lock, data / "Pendolia.db");
         try {
             Session session(data);
             Conditions changed = someConditions();
@@ -383,11 +433,17 @@ TEST(ReadOnlyDatabase, AReadOnlySettingsDatabaseSaysSoAndKeepsTheConditions)
 }
 
 // ---- A database locked by another program ---------------------------------------------------
+//
+// The busy timeout is what lets the window and the command line share the files: a lock let go
+// within it must not fail a save, one held past it must fail it cleanly. The tests shorten it.
 
-// Another process holds an exclusive lock on `file` while it lives.
+constexpr auto kBusyTimeout = std::chrono::milliseconds(400);
+
+// Another process holds an exclusive lock on `file` from construction until `holdFor` has passed,
+// or (without it) until the object dies.
 class OtherProcessLock {
 public:
-    explicit OtherProcessLock(const fs::path& file)
+    explicit OtherProcessLock(const fs::path& file, std::optional<std::chrono::milliseconds> holdFor = std::nullopt)
     {
         int ready[2], release[2];
         if (::pipe(ready) != 0 || ::pipe(release) != 0)
@@ -402,8 +458,8 @@ public:
                 sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK)
                 ok = 1;
             (void)!::write(ready[1], &ok, 1);
-            char c;
-            (void)!::read(release[0], &c, 1); // until the test lets go
+            pollfd until{release[0], POLLIN, 0};
+            ::poll(&until, 1, holdFor ? static_cast<int>(holdFor->count()) : -1); // until the time or the test lets go
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(db);
             _exit(0);
@@ -430,8 +486,46 @@ private:
     bool locked_ = false;
 };
 
-TEST(LockedDatabase, ASettingsDatabaseLockedByAnotherProgramSaysSo)
+// One store, locked by another program while it is saved to.
+struct LockCase {
+    const char* name;
+    const char* file;                                 // the database the other program locks
+    std::optional<std::chrono::milliseconds> holdFor; // unset: held past the busy timeout
+    // Saves a change; then checks what the store holds, given whether the save was to succeed.
+    std::function<void(Session&)> save;
+    std::function<void(Session&, bool saved)> check;
+};
+
+std::vector<LockCase> lockCases()
 {
+    auto saveSettings = [](Session& s) {
+        Conditions changed = someConditions();
+        changed.ruta = "D:\\Otra\\";
+        ExtraSettings extra;
+        extra.presidente = "Otro";
+        s.settings().save(changed, extra);
+    };
+    auto checkSettings = [](Session& s, bool saved) {
+        EXPECT_EQ(s.settings().loadConditions()->ruta, saved ? "D:\\Otra\\" : someConditions().ruta);
+        EXPECT_EQ(s.settings().loadExtra().presidente, saved ? "Otro" : "Presidente anterior");
+    };
+    auto saveWork = [](Session& s) { s.work().replace(scoringRows(8), {}); };
+    auto checkWork = [](Session& s, bool saved) { EXPECT_EQ(s.work().scoringRows().size(), saved ? 8u : 5u); };
+    const auto briefly = std::chrono::milliseconds(100);
+    return {
+        {"SettingsLetGoInTime", "Pendolia.db", briefly, saveSettings, checkSettings},
+        {"SettingsHeldTooLong", "Pendolia.db", std::nullopt, saveSettings, checkSettings},
+        {"WorkLetGoInTime", "grupod.db", briefly, saveWork, checkWork},
+        {"WorkHeldTooLong", "grupod.db", std::nullopt, saveWork, checkWork},
+    };
+}
+
+class LockedDatabaseTest : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(LockedDatabaseTest, ASaveWaitsForALockWithinTheBusyTimeoutAndFailsCleanlyPastIt)
+{
+    const LockCase& c = GetParam();
+    test::StoreBusyTimeout shortWait(kBusyTimeout);
     TempDir dir;
     const fs::path data = dir / "datos";
     Session session(data);
@@ -439,41 +533,22 @@ TEST(LockedDatabase, ASettingsDatabaseLockedByAnotherProgramSaysSo)
     ExtraSettings extra;
     extra.presidente = "Presidente anterior";
     session.settings().saveExtra(extra);
+    session.work().replace(scoringRows(5), {});
+    const bool letGo = c.holdFor.has_value();
     {
-        OtherProcessLock lock(data / "Pendolia.db");
+        OtherProcessLock lock(data / c.file, c.holdFor);
         ASSERT_TRUE(lock.locked());
-        Conditions changed = someConditions();
-        changed.ruta = "D:\\Otra\\";
-        ExtraSettings otherExtra = extra;
-        otherExtra.presidente = "Otro";
         try {
-            session.settings().save(changed, otherExtra);
-            ADD_FAILURE() << "saved into a locked settings database";
+            c.save(session);
+            EXPECT_TRUE(letGo) << "saved into a database locked past the busy timeout";
         } catch (const StoreError& e) {
-            EXPECT_TRUE(contains(e.what(), "Pendolia.db")) << e.what();
+            EXPECT_FALSE(letGo) << "a lock let go within the busy timeout failed the save: " << e.what();
+            EXPECT_TRUE(contains(e.what(), c.file)) << e.what();
             EXPECT_TRUE(contains(e.what(), "locked")) << e.what();
         }
     }
-    EXPECT_EQ(session.settings().loadConditions(), someConditions());
-    EXPECT_EQ(session.settings().loadExtra(), extra);
+    c.check(session, letGo);
 }
 
-TEST(LockedDatabase, AWorkDatabaseLockedByAnotherProgramKeepsItsTables)
-{
-    TempDir dir;
-    const fs::path data = dir / "datos";
-    Session session(data);
-    session.work().replace(scoringRows(5), {});
-    const auto before = session.work().scoringRows();
-    {
-        OtherProcessLock lock(data / "grupod.db");
-        ASSERT_TRUE(lock.locked());
-        try {
-            session.work().replace(scoringRows(8), {});
-            ADD_FAILURE() << "wrote into a locked work database";
-        } catch (const StoreError& e) {
-            EXPECT_TRUE(contains(e.what(), "grupod.db")) << e.what();
-        }
-    }
-    EXPECT_EQ(session.work().scoringRows(), before);
-}
+INSTANTIATE_TEST_SUITE_P(Stores, LockedDatabaseTest, ::testing::ValuesIn(lockCases()),
+                         [](const auto& info) { return std::string(info.param.name); });

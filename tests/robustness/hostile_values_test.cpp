@@ -32,6 +32,8 @@
 #include "groupd/text_list.hpp"
 #include "scoring/listing.hpp"
 #include "support/test_support.hpp"
+#include "support/guards.hpp"
+#include "support/memory_race_database.hpp"
 
 using namespace pendolia;
 using pendolia::test::TempDir;
@@ -100,23 +102,15 @@ Season baseSeason()
 }
 
 // The season served from memory, through the same interface the engines read files with.
-class MemoryRaceDatabase final : public RaceDatabase {
-public:
-    explicit MemoryRaceDatabase(Season s) : RaceDatabase("C:\\Datos\\pal07.mdb"), s_(std::move(s)) {}
-    std::vector<ConcursoRow> concurso(const std::vector<std::string>&) override { return s_.races; }
-    std::vector<SocioRow> socios(const std::vector<std::string>&) override { return s_.socios; }
-    std::vector<ClubRow> clubs(const std::vector<std::string>&) override { return s_.clubs; }
-    void scanColdeta(ColdetaFields, const std::vector<std::string>&, const std::function<bool(const ColdetaRow&)>& keep,
-                     const std::function<void(ColdetaRow&&)>& row) override
-    {
-        for (ColdetaRow r : s_.rows)
-            if (!keep || keep(r))
-                row(std::move(r));
-    }
-
-private:
-    Season s_;
-};
+test::MemoryRaceDatabase memoryDb(const Season& s)
+{
+    test::MemoryRaceDatabase db;
+    db.races = s.races;
+    db.rows = s.rows;
+    db.members = s.socios;
+    db.clubList = s.clubs;
+    return db;
+}
 
 // The season as a Jet file: texts in 255-character columns, numbers in double columns (so that
 // values beyond the integer types still fit, as a race program using doubles would store them).
@@ -638,12 +632,12 @@ void expectWholeLines(const std::vector<std::string>& lines, const std::filesyst
 
 } // namespace
 
-class HostileValues : public ::testing::TestWithParam<HostileCase> {};
+class HostileValuesTest : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(HostileValues, GiveTheirDocumentedTreatment)
+TEST_P(HostileValuesTest, GiveTheirDocumentedTreatment)
 {
     const HostileCase& c = GetParam();
-    setDecimalSign('.');
+    test::PinnedDecimalSign sign('.');
     Season season = baseSeason();
     c.change(season);
     TempDir dir;
@@ -655,7 +649,7 @@ TEST_P(HostileValues, GiveTheirDocumentedTreatment)
         auto db = RaceDatabase::open(file, "C:\\Datos\\pal07.mdb");
         outcome = runEngines(*db, c.ring, c.raceCode, dir.path());
     } else {
-        MemoryRaceDatabase db(season);
+        auto db = memoryDb(season);
         outcome = runEngines(db, c.ring, c.raceCode, dir.path());
     }
     c.expect(outcome);
@@ -665,15 +659,15 @@ TEST_P(HostileValues, GiveTheirDocumentedTreatment)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, HostileValues, ::testing::ValuesIn(hostileCases()),
+INSTANTIATE_TEST_SUITE_P(Engines, HostileValuesTest, ::testing::ValuesIn(hostileCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The baseline the cases depart from: both pigeons rank and every output is written.
 TEST(HostileValuesBaseline, TheBaseSeasonRanksBothPigeons)
 {
-    setDecimalSign('.');
+    test::PinnedDecimalSign sign('.');
     TempDir dir;
-    MemoryRaceDatabase db(baseSeason());
+    auto db = memoryDb(baseSeason());
     const Outcome o = runEngines(db, "07-1", "V01", dir.path());
     everyoneRanks(o);
     ASSERT_EQ(o.grupoC.ranking.size(), 1u);

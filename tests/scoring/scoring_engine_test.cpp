@@ -5,6 +5,8 @@
 #include "groupd/federation.hpp"
 #include "scoring/listing.hpp"
 #include "scoring/scoring_engine.hpp"
+#include "support/guards.hpp"
+#include "support/memory_race_database.hpp"
 
 namespace pendolia::scoring {
 namespace {
@@ -167,32 +169,13 @@ TEST(PrizeRows, SortedByRingThenCodeByCodePointKeepingTies)
 }
 
 // A race database in memory, to check what the loader asks for and keeps.
-class MemoryRaceDb : public RaceDatabase {
-public:
-    MemoryRaceDb(std::vector<ConcursoRow> races, std::vector<ColdetaRow> rows)
-        : RaceDatabase("C:\\Datos\\pal07.mdb"), races_(std::move(races)), rows_(std::move(rows))
-    {
-    }
-    std::vector<ConcursoRow> concurso(const std::vector<std::string>&) override { return races_; }
-    std::vector<SocioRow> socios(const std::vector<std::string>&) override { return {}; }
-    std::vector<ClubRow> clubs(const std::vector<std::string>&) override { return {}; }
-    void scanColdeta(ColdetaFields fields, const std::vector<std::string>& required,
-                     const std::function<bool(const ColdetaRow&)>& keep,
-                     const std::function<void(ColdetaRow&&)>& row) override
-    {
-        askedFields = fields;
-        askedRequired = required;
-        for (ColdetaRow r : rows_)
-            if (!keep || keep(r))
-                row(std::move(r));
-    }
-    ColdetaFields askedFields = ColdetaFields::Classification;
-    std::vector<std::string> askedRequired;
-
-private:
-    std::vector<ConcursoRow> races_;
-    std::vector<ColdetaRow> rows_;
-};
+test::MemoryRaceDatabase memoryDb(std::vector<ConcursoRow> races, std::vector<ColdetaRow> rows)
+{
+    test::MemoryRaceDatabase db;
+    db.races = std::move(races);
+    db.rows = std::move(rows);
+    return db;
+}
 
 ColdetaRow coldeta(const char* ring, const char* code, Value veinte, double place = 1)
 {
@@ -208,8 +191,8 @@ ColdetaRow coldeta(const char* ring, const char* code, Value veinte, double plac
 
 TEST(LoadSeason, KeepsPrizeListRowsOfTheRingSortedAndReadsOnlyScoringFields)
 {
-    MemoryRaceDb db({race("R1", "2007-04-05", 100, 20)},
-                    {coldeta("07-2", "R1", "S", 1), coldeta("07-1", "R2", "S", 2), coldeta("07-1", "R1", "N", 3),
+    auto db = memoryDb({race("R1", "2007-04-05", 100, 20)},
+                       {coldeta("07-2", "R1", "S", 1), coldeta("07-1", "R2", "S", 2), coldeta("07-1", "R1", "N", 3),
                      coldeta("07-1", "R1", "s", 4), coldeta("07-1", "R1", Value::null(), 5),
                      coldeta("07-1 ", "R1", "S", 6), coldeta("07-1", "R1", "S", 7), coldeta("o'07", "R1", "S", 8)});
     SeasonData all = loadSeason(db);
@@ -243,7 +226,7 @@ TEST(Members, FirstByNameForATrimmedLicence)
 
 TEST(Ranking, RowsTextsAndOrder)
 {
-    setDecimalSign(',');
+    std::optional<test::PinnedDecimalSign> sign(std::in_place, ',');
     OwnerIndex members({test::member("L1", "Alonso", "Club 1")});
     std::vector<TotalsRow> totals{{"07-1", "L1", 6, 1234.5, 480}, {"07-2", "L9", 6, 1000, 455.5},
                                   {"07-3", " L1 ", 7, 900, 10}};
@@ -261,11 +244,10 @@ TEST(Ranking, RowsTextsAndOrder)
     EXPECT_EQ(rows[2].socio, " ");
     EXPECT_EQ(rows[2].club, "");
     EXPECT_EQ(rows[2].coef, "455,5000");
-    setDecimalSign('.');
+    sign.emplace('.');
     auto whole = rankingRows({{"07-1", "L1", 3, 40000.5, 62.5}}, members, BetterCoef::Lower, KmShown::Whole);
     EXPECT_EQ(whole[0].km, "40000");
     EXPECT_EQ(whole[0].coef, "62.5000");
-    setDecimalSign(0);
 }
 
 } // namespace

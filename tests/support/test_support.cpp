@@ -1,6 +1,9 @@
 #include "support/test_support.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace pendolia::test {
 
@@ -32,37 +36,74 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
-CliResult runCli(const std::vector<std::string>& args)
+ProgramResult runProgram(const std::vector<std::string>& args, std::chrono::milliseconds limit)
 {
-    const char* env = std::getenv("PENDOLIA_CLI");
-    std::string exe = env && *env ? env : PENDOLIA_CLI_PATH;
+    if (args.empty())
+        throw std::invalid_argument("runProgram: no program");
     TempDir scratch;
-    auto outPath = scratch / "out";
-    auto errPath = scratch / "err";
-    pid_t pid = ::fork();
+    const auto outPath = scratch / "out";
+    const auto errPath = scratch / "err";
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(exe.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
+    ProgramResult r;
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    CliResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            r.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(pause);
+    }
     r.out = readFile(outPath);
     r.err = readFile(errPath);
+    if (r.timedOut) {
+        r.exitCode = -1;
+        r.err += "\n[" + args[0] + " killed after " + std::to_string(limit.count()) + " ms]";
+    } else {
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     return r;
+}
+
+CliResult runCli(const std::vector<std::string>& args)
+{
+    const char* env = std::getenv("PENDOLIA_CLI");
+    std::vector<std::string> command{env && *env ? env : PENDOLIA_CLI_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return runProgram(command);
+}
+
+void makeRaceDb(const std::filesystem::path& scratch, const std::string& description, const std::filesystem::path& mdb)
+{
+    std::filesystem::create_directories(mdb.parent_path());
+    const auto json = scratch / (mdb.stem().string() + "-" + mdb.parent_path().filename().string() + ".json");
+    writeFile(json, description);
+    const CliResult r = runCli({"make-race-db", "--from", json.string(), "--out", mdb.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
 std::string readFile(const std::filesystem::path& path)

@@ -16,7 +16,6 @@ namespace {
 
 using ui::ClassificationWindow;
 
-QPushButton* button(QWidget* w, int n) { return w->findChild<QPushButton*>(QStringLiteral("Command%1").arg(n)); }
 QString caption(QWidget* w, const char* name) { return w->findChild<QLabel*>(QString::fromUtf8(name))->text(); }
 
 class ClassificationWindowTest : public ::testing::Test {

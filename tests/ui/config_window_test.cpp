@@ -11,13 +11,13 @@
 #include "data/settings_store.hpp"
 #include "ui/config_window.hpp"
 #include "ui/ui_fixture.hpp"
+#include "support/guards.hpp"
 
 namespace pendolia::test {
 namespace {
 
 using ui::ConfigWindow;
 
-QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromUtf8(name)); }
 QLabel* label(QWidget* w, const char* name) { return w->findChild<QLabel*>(QString::fromUtf8(name)); }
 
 TEST(ConfigWindow, LoadsARecordWithNulls)
@@ -96,14 +96,13 @@ TEST(ConfigWindow, ShowsTheNumbersItStoresWithoutLosingDecimals)
     c.distancia1 = 120.5;
     session.settings().saveConditions(c);
     for (char sign : {'.', ','}) {
-        setDecimalSign(sign);
+        PinnedDecimalSign pinned(sign);
         ConfigWindow window(session);
         EXPECT_EQ(window.box(35)->text(), sign == ',' ? QStringLiteral("120,5") : QStringLiteral("120.5"));
         QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
         QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
         EXPECT_EQ(session.settings().loadConditions()->distancia1, 120.5) << sign;
     }
-    setDecimalSign('.');
 }
 
 TEST(ConfigWindow, SeasonHeadingsAndKilometreShares)

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
+#include <QTest>
 
 #include "groupc/group_c.hpp"
 #include "groupd/group_d.hpp"
@@ -23,40 +23,13 @@ namespace {
 using test::Dialogs;
 using test::Federation;
 
-// Runs `inspect` on the explanation dialog once it is up, then closes it. Gives up (and closes
-// whatever modal window is up) after a few seconds, so a test never hangs on exec(); stops
-// watching when it goes out of scope.
-class DialogWatcher {
+// The explanation dialog, inspected once it is up and then closed as its "Cerrar" would.
+class DialogWatcher : public test::ModalWatcher<ui::ExplainDialog> {
 public:
-    explicit DialogWatcher(std::function<void(ui::ExplainDialog&)> inspect) : inspect_(std::move(inspect))
+    explicit DialogWatcher(std::function<void(ui::ExplainDialog&)> inspect)
+        : ModalWatcher(std::move(inspect), QDialog::Accepted)
     {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(10);
     }
-    bool opened() const { return opened_; }
-
-private:
-    void poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<ui::ExplainDialog*>(modal)) {
-            timer_.stop();
-            opened_ = true;
-            inspect_(*dialog);
-            dialog->accept();
-            return;
-        }
-        if (++tries_ > 300) {
-            timer_.stop();
-            if (auto* d = qobject_cast<QDialog*>(modal))
-                d->reject();
-        }
-    }
-
-    std::function<void(ui::ExplainDialog&)> inspect_;
-    QTimer timer_;
-    int tries_ = 0;
-    bool opened_ = false;
 };
 
 std::vector<std::string> column(const ui::TextTableModel& model, int c)
@@ -142,7 +115,7 @@ TEST(ExplainDialog, TheMotivosButtonsOfBothWindowsExplainTheRingInTheBox)
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Motivos 06-200"));
         EXPECT_EQ(column(*d.model(), 5), std::vector<std::string>(6, "Cuenta"));
     });
-    windowD.findChild<QPushButton*>(QStringLiteral("Motivos"))->click();
+    test::button(&windowD, QStringLiteral("Motivos"))->click();
     EXPECT_TRUE(watchD.opened());
 
     ui::GrupoCWindow windowC(*session);
@@ -151,7 +124,7 @@ TEST(ExplainDialog, TheMotivosButtonsOfBothWindowsExplainTheRingInTheBox)
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Motivos 07-300"));
         EXPECT_TRUE(d.verdictLabel()->text().startsWith(QStringLiteral("No clasificada")));
     });
-    windowC.findChild<QPushButton*>(QStringLiteral("Motivos"))->click();
+    test::button(&windowC, QStringLiteral("Motivos"))->click();
     EXPECT_TRUE(watchC.opened());
 
     // Explaining writes nothing and leaves the lists as they were.

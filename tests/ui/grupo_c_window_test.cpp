@@ -1,4 +1,5 @@
 // The Grupo C window on the two-season fixture federation.
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -6,7 +7,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
 #include "groupd/group_d.hpp"
@@ -20,7 +20,6 @@ namespace {
 
 using ui::GrupoCWindow;
 
-QPushButton* button(QWidget* w, int n) { return w->findChild<QPushButton*>(QStringLiteral("Command%1").arg(n)); }
 
 class GrupoCWindowTest : public ::testing::Test {
 protected:
@@ -120,6 +119,41 @@ TEST_F(GrupoCWindowTest, AQualifyingPigeonShowsItsRowAndHistory)
     EXPECT_FALSE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
 }
 
+// While the pigeon is judged: hourglass, notice, and nothing that reads the work tables answers,
+// whether the lists are empty or hold the previous pigeon's rows.
+TEST_F(GrupoCWindowTest, WhileThePigeonIsJudgedTheWindowWaits)
+{
+    auto session = federation.session();
+    GrupoCWindow window(*session);
+    showActive(&window);
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build == 0 ? "first build" : "second build, over a history on screen");
+        window.box(15)->setText(QStringLiteral("06-100"));
+        QSignalSpy finished(&window, &GrupoCWindow::buildFinished);
+        // click() starts the build without running the event loop, so a fast build cannot end
+        // before the checks below.
+        button(&window, 3)->click();
+        ASSERT_TRUE(window.busy());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        EXPECT_TRUE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+        const int historyRows = window.history()->rows();
+        expectBusyWindowIgnoresThePerson(&window,
+                                         {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6",
+                                          "ListView1", "ListView2", "Text15", "Motivos"},
+                                         dialogs);
+        EXPECT_EQ(window.history()->rows(), historyRows);
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+        EXPECT_FALSE(window.busy());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+        EXPECT_EQ(window.ranking()->rows(), 1);
+        EXPECT_EQ(window.history()->rows(), 6);
+        expectButtons(window, true);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(GrupoCWindowTest, APigeonThatDoesNotQualifyIsReported)
 {
     auto session = federation.session();
@@ -210,14 +244,9 @@ TEST_F(GrupoCWindowTest, ClasificacionesOpensTheRaceOfTheHistory)
     ui::selectRow(window.findChild<QTreeView*>(QStringLiteral("ListView2")), 4);
     dialogs.answers.push_back(true);
     QString shownCode;
-    QTimer::singleShot(0, [&] {
-        auto* shown = qobject_cast<ui::ClassificationWindow*>(QApplication::activeModalWidget());
-        if (!shown)
-            return;
-        shownCode = shown->box(6)->text();
-        shown->reject();
-    });
+    ModalWatcher<ui::ClassificationWindow> watch([&](ui::ClassificationWindow& shown) { shownCode = shown.box(6)->text(); });
     QTest::mouseClick(button(&window, 5), Qt::LeftButton);
+    EXPECT_TRUE(watch.opened());
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("La Clasificacion  0702 esta lista ,?Desea Verla?"));
     EXPECT_EQ(shownCode, QStringLiteral("0702"));

@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
 #include "groupc/group_c.hpp"
@@ -21,7 +20,6 @@ namespace {
 
 using ui::GrupoDWindow;
 
-QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromUtf8(name)); }
 QRadioButton* option(QWidget* w, int n) { return w->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(n)); }
 
 // Presses "Empezar" and waits until the ranking is on screen (or the build has failed).
@@ -46,6 +44,33 @@ protected:
     Federation federation;
     Dialogs dialogs;
 };
+
+// A second build while a ranking and a history are on screen: their lists hold rows, and a new
+// selection in them would read the work tables the build is writing.
+TEST_F(GrupoDWindowTest, ASecondBuildKeepsTheListsStillUntilItEnds)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    empezar(window);
+    auto* listView1 = window.findChild<QTreeView*>(QStringLiteral("ListView1"));
+    ui::selectRow(listView1, 1);
+    ASSERT_EQ(window.history()->rows(), 6);
+
+    QSignalSpy finished(&window, &GrupoDWindow::buildFinished);
+    button(&window, "Command3")->click();
+    ASSERT_TRUE(window.busy());
+    expectBusyWindowIgnoresThePerson(&window,
+                                     {"Command1", "Command2", "Command3", "Command4", "Command7", "ListView1",
+                                      "ListView2", "Text15", "Motivos"},
+                                     dialogs);
+    EXPECT_EQ(ui::selectedRow(listView1), 1);
+    EXPECT_EQ(window.history()->rows(), 6);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+    EXPECT_FALSE(window.busy());
+    EXPECT_EQ(window.ranking()->rows(), 3);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
 
 TEST_F(GrupoDWindowTest, EachCategoryShowsItsConditionsAndTheTierBoxesOnlyForD)
 {
@@ -189,9 +214,10 @@ TEST_F(GrupoDWindowTest, EmpezarShowsTheRankingAndEverySelectionShowsItsHistory)
     EXPECT_TRUE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label8"))->text(),
               QStringLiteral("Elaborando Tabla , Espere por Favor. "));
-    EXPECT_FALSE(button(&window, "Command3")->isEnabled());
-    window.close(); // closing waits for the build
-    EXPECT_TRUE(window.isVisible());
+    expectBusyWindowIgnoresThePerson(&window,
+                                     {"Command1", "Command2", "Command3", "Command4", "Command7", "ListView1",
+                                      "ListView2", "Text15", "Motivos"},
+                                     dialogs);
     ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -349,15 +375,12 @@ TEST_F(GrupoDWindowTest, ClasificacionesAsksAndOpensTheRaceOfTheSelectedHistoryR
     ui::selectRow(listView2, 0);
     QString shownRace;
     int shownRows = -1;
-    QTimer::singleShot(0, [&] {
-        auto* shown = qobject_cast<ui::ClassificationWindow*>(QApplication::activeModalWidget());
-        if (!shown)
-            return;
-        shownRace = shown->findChild<QLabel*>(QStringLiteral("Label2"))->text();
-        shownRows = shown->list()->rows();
-        shown->reject();
+    ModalWatcher<ui::ClassificationWindow> watch([&](ui::ClassificationWindow& shown) {
+        shownRace = shown.findChild<QLabel*>(QStringLiteral("Label2"))->text();
+        shownRows = shown.list()->rows();
     });
     QTest::mouseClick(button(&window, "Command7"), Qt::LeftButton);
+    EXPECT_TRUE(watch.opened());
     EXPECT_EQ(session->selectedRaceCode, "0601");
     EXPECT_EQ(shownRace, QStringLiteral("ALCALA"));
     EXPECT_EQ(shownRows, 4); // every clocked pigeon of the race, within the prize quota

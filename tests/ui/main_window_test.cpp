@@ -1,4 +1,6 @@
 // The main window: its menu and the date/time switch of the status bar.
+#include <set>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,16 +42,70 @@ TEST(MainWindow, MenuHasTheEntriesOfTheProgram)
     EXPECT_EQ(items[3]->text(), QStringLiteral("salir"));
 }
 
+// Every file and folder under a folder (the databases' contents are compared through the stores:
+// SQLite may rewrite their bytes on its own).
+std::set<std::string> folderContents(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        names.insert(e.path().lexically_relative(dir).string());
+    return names;
+}
+
 TEST(MainWindow, ImportarChangesNothing)
 {
-    TempDir dir;
-    Session session(dir.path());
-    app::MainWindow window(session);
+    Federation fed;
+    Dialogs dialogs;
+    auto session = fed.session();
+    session->work().replace({ScoringRow{}}, {});
+    app::MainWindow window(*session);
     showActive(&window);
+    const auto before = folderContents(fed.dataDir());
+    const auto conditions = session->settings().loadConditions();
+    const auto extra = session->settings().loadExtra();
+    const auto work = session->work().scoringRows();
+
     window.findChild<QAction*>(QStringLiteral("Imp"))->trigger();
     QApplication::processEvents();
+
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(session->settings().loadConditions(), conditions);
+    EXPECT_EQ(session->settings().loadExtra(), extra);
+    EXPECT_EQ(session->work().scoringRows(), work);
+    EXPECT_EQ(folderContents(fed.dataDir()), before);
+}
+
+// Each menu entry opens its window, modal over the main one; "salir" ends the program.
+TEST(MainWindow, MenuEntriesOpenTheirWindowsAndSalirCloses)
+{
+    Federation fed;
+    Dialogs dialogs;
+    auto session = fed.session();
+    app::MainWindow window(*session);
+    showActive(&window);
+    const struct {
+        const char* action;
+        const char* window;
+    } entries[] = {{"Conf", "tconfig"}, {"grupoc", "GrupoC1"}, {"grupd", "GrupoDTg"}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.action);
+        QString shown;
+        bool modal = false;
+        ModalWatcher<QDialog> watch([&](QDialog& d) {
+            shown = d.objectName();
+            modal = d.isModal();
+        });
+        window.findChild<QAction*>(QString::fromLatin1(entry.action))->trigger();
+        EXPECT_TRUE(watch.opened());
+        EXPECT_EQ(shown, QString::fromLatin1(entry.window));
+        EXPECT_TRUE(modal);
+        EXPECT_TRUE(window.isVisible());
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+    window.findChild<QAction*>(QStringLiteral("sal"))->trigger();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(MainWindow, ClicksOnThePanelsSwitchTheDayPanelBetweenDateAndTime)

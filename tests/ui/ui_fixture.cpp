@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
 #include <QTest>
 #include <QWidget>
 
@@ -9,6 +11,7 @@
 #include "data/settings_store.hpp"
 #include "demo/jet_writer.hpp"
 #include "ui/output.hpp"
+#include "ui/text_table.hpp"
 
 namespace pendolia::test {
 
@@ -129,6 +132,68 @@ Dialogs::Dialogs()
 }
 
 Dialogs::~Dialogs() { ui::setDialogHooks({}); }
+
+ModalWatcherBase::ModalWatcherBase(std::function<bool(QWidget*)> handle, int patienceMs)
+    : handle_(std::move(handle)), triesLeft_(patienceMs / 10 + 1)
+{
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start(10);
+}
+
+ModalWatcherBase::~ModalWatcherBase() { timer_.stop(); }
+
+void ModalWatcherBase::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && handle_(modal)) {
+        timer_.stop();
+        opened_ = true;
+        return;
+    }
+    if (--triesLeft_ > 0)
+        return;
+    timer_.stop();
+    gaveUp_ = true;
+    ADD_FAILURE() << "the expected modal window did not open"
+                  << (modal ? " (another one was up: " + modal->objectName().toStdString() + ")" : std::string());
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+}
+
+QPushButton* button(QWidget* window, const QString& name)
+{
+    auto* found = window->findChild<QPushButton*>(name);
+    if (!found)
+        ADD_FAILURE() << "no button " << name.toStdString();
+    return found;
+}
+
+QPushButton* button(QWidget* window, int number) { return button(window, QStringLiteral("Command%1").arg(number)); }
+
+void expectBusyWindowIgnoresThePerson(QWidget* window, const std::vector<QString>& disabledControls,
+                                      const Dialogs& dialogs)
+{
+    for (const QString& name : disabledControls) {
+        auto* control = window->findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        EXPECT_FALSE(control->isEnabled()) << name.toStdString() << " answers while the table is built";
+    }
+    const std::size_t messages = dialogs.messages.size();
+    for (const char* name : {"ListView1", "ListView2"}) {
+        auto* list = window->findChild<QTreeView*>(QString::fromLatin1(name));
+        ASSERT_NE(list, nullptr) << name;
+        const int selected = ui::selectedRow(list);
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown}) {
+            QTest::keyClick(list, key);
+            EXPECT_EQ(ui::selectedRow(list), selected) << name << " moved on key " << key;
+        }
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Escape closed the window while the table is built";
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "the window closed while the table is built";
+    EXPECT_EQ(dialogs.messages.size(), messages);
+}
 
 void showActive(QWidget* window)
 {

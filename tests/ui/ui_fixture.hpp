@@ -3,6 +3,7 @@
 // file prompts answered by the test, and a small federation of two seasons in real .mdb files.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,13 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include "config/conditions.hpp"
 #include "data/session.hpp"
 #include "support/test_support.hpp"
 #include "ui/dialogs.hpp"
 
+class QPushButton;
 class QWidget;
 
 namespace pendolia::test {
@@ -38,6 +43,62 @@ public:
     std::optional<QString> saveAnswer; // the file a save prompt returns (cancel when unset)
     int savePrompts = 0;
 };
+
+// Watches for a modal window of type T while a test runs a control that opens one with exec():
+// once it is up, `inspect` runs on it and the watcher closes it with `result`. After `patience`
+// without one, it closes whatever modal window is up (so that exec() returns and the test fails
+// on its checks instead of hanging); it stops watching when it goes out of scope.
+class ModalWatcherBase {
+public:
+    ModalWatcherBase(std::function<bool(QWidget*)> handle, int patienceMs);
+    ~ModalWatcherBase();
+    ModalWatcherBase(const ModalWatcherBase&) = delete;
+    ModalWatcherBase& operator=(const ModalWatcherBase&) = delete;
+    bool opened() const { return opened_; }
+    bool gaveUp() const { return gaveUp_; }
+
+private:
+    void poll();
+    std::function<bool(QWidget*)> handle_;
+    QTimer timer_;
+    int triesLeft_;
+    bool opened_ = false;
+    bool gaveUp_ = false;
+};
+
+template <class T>
+class ModalWatcher : public ModalWatcherBase {
+public:
+    explicit ModalWatcher(std::function<void(T&)> inspect, int result = QDialog::Rejected, int patienceMs = 5000)
+        : ModalWatcherBase(
+              [inspect = std::move(inspect), result](QWidget* modal) {
+                  auto* shown = qobject_cast<T*>(modal);
+                  if (!shown)
+                      return false;
+                  QPointer<T> alive(shown);
+                  if (inspect)
+                      inspect(*shown);
+                  if (alive && alive->isVisible())
+                      alive->done(result);
+                  return true;
+              },
+              patienceMs)
+    {
+    }
+};
+
+// A push button of a window by its object name ("Command3") or by its number (3: "Command3").
+// Fails the test (and returns nullptr) when there is none.
+QPushButton* button(QWidget* window, const QString& name);
+QPushButton* button(QWidget* window, int number);
+
+// While a group window builds its table on a worker thread, the work tables are the worker's:
+// the window's guard is that every control whose action reads them is disabled. Checks that each
+// named control is disabled and that the keys a person would press change nothing: arrows,
+// Home/End and Page Down in both lists keep their selection (a new selection reads a history from
+// the work tables), Escape and closing leave the window open, and no message comes up.
+void expectBusyWindowIgnoresThePerson(QWidget* window, const std::vector<QString>& disabledControls,
+                                      const Dialogs& dialogs);
 
 // Shows a window and makes it the active one, so focus moves between its controls as they would
 // for a person.
