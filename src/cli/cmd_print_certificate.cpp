@@ -29,24 +29,24 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
     std::optional<groupd::Category> category;
     if (groupD) {
         if (!o.category)
-            throw UsageError("--group d needs --category");
+            throw UsageError("--group d necesita --category");
         category = groupd::categoryFromText(*o.category);
         if (!category)
-            throw UsageError("--category expects A, B, C, D or E, not " + *o.category);
+            throw UsageError("--category espera A, B, C, D o E, no " + *o.category);
     } else if (o.category) {
-        throw UsageError("--category belongs to --group d");
+        throw UsageError("--category solo vale con --group d");
     }
     const std::string ring = trimBlanks(normaliseRingBox(o.ring));
     if (ring.empty())
-        throw UsageError("--ring needs a ring number");
+        throw UsageError("--ring necesita un número de anilla");
 
     Session& session = env.session();
     const std::vector<RankingRow> ranking =
         groupD ? groupDRanking(session, *category, o.season2) : groupCRanking(session, o.season2);
     const RankingRow* pigeon = findRanked(ranking, ring);
     if (!pigeon)
-        throw CliError("the pigeon " + ring + " is not in the ranking of the work tables (run grupo-" +
-                       (groupD ? "d" : "c") + " first)");
+        throw CliError("la paloma " + ring + " no está en la clasificación de las tablas de trabajo (ejecute antes grupo-" +
+                       (groupD ? "d" : "c") + ")");
     const auto scoring = session.work().scoringRowsOf(pigeon->anilla);
     const auto history = groupD ? groupd::pigeonHistory(scoring, *category, pigeon->anilla)
                                 : historyRows(scoring, pigeon->anilla, HistoryOrder::DateOnly);
@@ -82,17 +82,17 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
 const CommandRegistrar registrar(70, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<PrintCertificateOptions>();
     auto* cmd = app.add_subcommand("print-certificate",
-                                   "The printed certificate of a ranked pigeon of the work tables, as a PDF file");
-    cmd->add_option("--group", o->group, "d (Grupo D) or c (Grupo C)")
+                                   "El certificado impreso de una paloma clasificada de las tablas de trabajo, como archivo PDF");
+    cmd->add_option("--group", o->group, "d (Grupo D) o c (Grupo C)")
         ->required()
         ->check(CLI::IsMember({"d", "c"}, CLI::ignore_case));
-    cmd->add_option("--category", o->category, "Grupo D category A, B, C, D or E");
-    cmd->add_option("--ring", o->ring, "Ring number of the ranked pigeon")->required();
-    cmd->add_option("--sex", o->sex, "Macho or Hembra")->required()->check(CLI::IsMember({"Macho", "Hembra"}));
-    cmd->add_option("--pdf", o->pdf, "The PDF file to write (an earlier file is replaced)")->required();
+    cmd->add_option("--category", o->category, "Categoría del Grupo D: A, B, C, D o E");
+    cmd->add_option("--ring", o->ring, "Número de anilla de la paloma clasificada")->required();
+    cmd->add_option("--sex", o->sex, "Macho o Hembra")->required()->check(CLI::IsMember({"Macho", "Hembra"}));
+    cmd->add_option("--pdf", o->pdf, "El archivo PDF que se graba (un archivo anterior se reemplaza)")->required();
     cmd->add_option("--season2", o->season2,
-                    "Second season of the build, when it was given one (owners are looked up in its database; "
-                    "default: año2)");
+                    "Segunda temporada de la tabla, si se indicó (los socios se buscan en su base de datos; "
+                    "por defecto: año2)");
     cmd->callback([&env, o] { printCertificate(env, *o); });
 });
 

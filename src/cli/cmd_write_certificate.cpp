@@ -21,7 +21,7 @@ void writeCertificate(CliEnv& env, const WriteCertificateOptions& o)
     Session& session = env.session();
     const std::vector<RankingRow> ranking = groupCRanking(session, o.season2);
     if (ranking.empty())
-        throw CliError("nothing to write: the work tables hold no ranked pigeon (run grupo-c first)");
+        throw CliError("nada que grabar: las tablas de trabajo no tienen ninguna paloma clasificada (ejecute antes grupo-c)");
     // After a build the window has its first ranking row selected and that pigeon's history.
     const RankingRow& pigeon = ranking.front();
     const auto history =
@@ -54,14 +54,14 @@ void writeCertificate(CliEnv& env, const WriteCertificateOptions& o)
 const CommandRegistrar registrar(61, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<WriteCertificateOptions>();
     auto* cmd = app.add_subcommand("write-certificate",
-                                   "Write the Grupo C certificate file of the work tables (run grupo-c first)");
-    cmd->add_option("--sex", o->sex, "Macho or Hembra")->required()->check(CLI::IsMember({"Macho", "Hembra"}));
+                                   "Graba el archivo del certificado del Grupo C de las tablas de trabajo (ejecute antes grupo-c)");
+    cmd->add_option("--sex", o->sex, "Macho o Hembra")->required()->check(CLI::IsMember({"Macho", "Hembra"}));
     cmd->add_option("--dest", o->dest,
-                    "Destination as typed in the window: a folder (with its final \\) or a drive; empty means A:")
+                    "Destino como se escribe en la ventana: una carpeta (con su \\ final) o una unidad; vacío es A:")
         ->required();
     cmd->add_option("--season2", o->season2,
-                    "Second season of the build, when grupo-c was given one (owners are looked up in its database; "
-                    "default: año2)");
+                    "Segunda temporada de la tabla, si se indicó a grupo-c (los socios se buscan en su base de datos; "
+                    "por defecto: año2)");
     cmd->callback([&env, o] { writeCertificate(env, *o); });
 });
 

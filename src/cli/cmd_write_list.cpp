@@ -21,11 +21,11 @@ void writeList(CliEnv& env, const WriteListOptions& o)
 {
     const auto category = groupd::categoryFromText(o.category);
     if (!category)
-        throw UsageError("--category expects A, B, C, D or E, not " + o.category);
+        throw UsageError("--category espera A, B, C, D o E, no " + o.category);
     Session& session = env.session();
     const std::vector<RankingRow> ranking = groupDRanking(session, *category, o.season2);
     if (ranking.empty())
-        throw CliError("nothing to write: the work tables hold no ranking (run grupo-d first)");
+        throw CliError("nada que grabar: las tablas de trabajo no tienen clasificación (ejecute antes grupo-d)");
 
     std::vector<groupd::TextListRow> rows;
     rows.reserve(ranking.size());
@@ -43,14 +43,14 @@ void writeList(CliEnv& env, const WriteListOptions& o)
 const CommandRegistrar registrar(60, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<WriteListOptions>();
     auto* cmd = app.add_subcommand("write-list",
-                                   "Write the Grupo D ranking of the work tables as a text list (run grupo-d first)");
-    cmd->add_option("--category", o->category, "Category A, B, C, D or E, as the build")->required();
+                                   "Graba la clasificación del Grupo D de las tablas de trabajo como listado de texto (ejecute antes grupo-d)");
+    cmd->add_option("--category", o->category, "Categoría A, B, C, D o E, la de la tabla")->required();
     cmd->add_option("--dest", o->dest,
-                    "Destination as typed in the window: a folder (with its final \\) or a drive; empty means A:")
+                    "Destino como se escribe en la ventana: una carpeta (con su \\ final) o una unidad; vacío es A:")
         ->required();
     cmd->add_option("--season2", o->season2,
-                    "Second season of the build, when grupo-d was given one (owners are looked up in its database; "
-                    "default: año2)");
+                    "Segunda temporada de la tabla, si se indicó a grupo-d (los socios se buscan en su base de datos; "
+                    "por defecto: año2)");
     cmd->callback([&env, o] { writeList(env, *o); });
 });
 

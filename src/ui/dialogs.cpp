@@ -1,7 +1,10 @@
 #include "ui/dialogs.hpp"
 
 #include <QFileDialog>
+#include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 
 namespace pendolia::ui {
 
@@ -50,6 +53,45 @@ QString askSaveFile(QWidget* parent, const QString& caption, const QString& sugg
     if (hooks().saveFile)
         return hooks().saveFile(caption, suggestedPath);
     return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+}
+
+void showSaved(QWidget* parent, const QString& text, const std::filesystem::path& file)
+{
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(file, ec).lexically_normal();
+    if (ec)
+        full = file;
+    const QString path = QString::fromStdString(full.string());
+    const QString folder = QString::fromStdString(full.parent_path().string());
+    const QString message = text + QStringLiteral("\n") + path;
+    if (hooks().message) {
+        hooks().message(QStringLiteral("Aviso"), message, MessageIcon::Information);
+        return;
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("Aviso"));
+    box.setText(message);
+    box.setIcon(QMessageBox::Information);
+    QPushButton* ok = box.addButton(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole);
+    QPushButton* open = box.addButton(QStringLiteral("Abrir &carpeta"), QMessageBox::ActionRole);
+    box.setDefaultButton(ok);
+    box.exec();
+    if (box.clickedButton() == open) {
+        if (hooks().openFolder)
+            hooks().openFolder(folder);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    }
+}
+
+bool confirmReplace(QWidget* parent, const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return true;
+    return askYesNo(parent, QStringLiteral("Atención"),
+                    QStringLiteral("El archivo %1 ya existe.\n¿Desea reemplazarlo?")
+                        .arg(QString::fromStdString(std::filesystem::absolute(file, ec).lexically_normal().string())));
 }
 
 void showFailure(QWidget* parent, const QString& what, const std::exception& error)

@@ -2,6 +2,7 @@
 // Every message box and file prompt of the windows goes through here, so that the windows stay
 // usable when something fails and the tests can answer the questions instead of a person.
 #include <exception>
+#include <filesystem>
 #include <functional>
 
 #include <QString>
@@ -23,6 +24,12 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text);
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& suggestedPath,
                     const QString& filter);
 
+// A file was written: `text`, then the full path; the operator may open the folder that holds it.
+void showSaved(QWidget* parent, const QString& text, const std::filesystem::path& file);
+
+// Before a file is replaced: true when `file` does not exist or the operator agrees to replace it.
+bool confirmReplace(QWidget* parent, const std::filesystem::path& file);
+
 // A failure of a library call: the message names what failed ("what") and the reason the
 // library gave; title "Aviso". The program goes on.
 void showFailure(QWidget* parent, const QString& what, const std::exception& error);
@@ -32,6 +39,8 @@ struct DialogHooks {
     std::function<void(const QString& title, const QString& text, MessageIcon icon)> message;
     std::function<bool(const QString& title, const QString& text)> yesNo;
     std::function<QString(const QString& caption, const QString& suggestedPath)> saveFile;
+    // The folder of a written file is to be opened (the operator chose "Abrir carpeta").
+    std::function<bool(const QString& folder)> openFolder;
 };
 void setDialogHooks(DialogHooks hooks);
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace pendolia::ui {
@@ -25,12 +26,21 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != window_)
+        target = widget;
+    // A box that acts on Enter itself (the find box) keeps it.
+    if (target->property(kKeepsEnter).toBool())
+        return false;
     if (event->type() == QEvent::KeyPress) {
+        // Enter on a focused push button presses it, as on any desktop.
+        if (auto* button = qobject_cast<QPushButton*>(target)) {
+            if (button->isEnabled() && button->isVisible() && !key->isAutoRepeat())
+                button->click();
+            return true;
+        }
         // The Tab stroke goes to the control that has the focus, which passes it on to the
         // window's focus chain exactly as a typed Tab would.
-        QWidget* target = QApplication::focusWidget();
-        if (!target || target->window() != window_)
-            target = widget;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &tab);
     }

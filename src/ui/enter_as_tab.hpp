@@ -1,12 +1,16 @@
 #pragma once
 // Enter works as Tab in a window: the window sees every key press before its controls, swallows
-// Enter/Return and moves the focus to the next control of its focus order, as Tab would.
+// Enter/Return and moves the focus to the next control of its focus order, as Tab would. Enter on
+// a focused push button presses the button instead; a control whose property kKeepsEnter is true
+// (a find box) gets Enter itself.
 #include <QObject>
 #include <QPointer>
 
 class QWidget;
 
 namespace pendolia::ui {
+
+inline constexpr const char* kKeepsEnter = "pendoliaKeepsEnter";
 
 class EnterAsTab : public QObject {
     Q_OBJECT

@@ -90,20 +90,7 @@ void ExplainDialog::printExplanation()
 
 void ExplainDialog::saveAsPdf()
 {
-    const QString suggested =
-        QString::fromStdString((session_.dataDir() / pdfFileName(explanation_).toStdString()).string());
-    const QString chosen = askSaveFile(this, QStringLiteral("Guardar como PDF"), suggested,
-                                       QStringLiteral("Documentos PDF (*.pdf)"));
-    if (chosen.isEmpty())
-        return;
-    const std::filesystem::path file(chosen.toStdString());
-    try {
-        renderToPdf(explain::explanationDocument(explanation_), file);
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudo guardar el archivo PDF ") + chosen, e);
-        return;
-    }
-    showMessage(this, QStringLiteral("Aviso"), qtext(savedFileMessage(file.filename().string())));
+    savePagePdf(this, session_, explain::explanationDocument(explanation_), pdfFileName(explanation_));
 }
 
 void showExplanationDialog(QWidget* parent, Session& session, const explain::ExplainRequest& request)
