@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+
 #include <QMessageBox>
 #include <QTimer>
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pendolia"));
+
+    pendolia::ui::installSpanishTranslations();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Programa para las Pendolia"));
@@ -50,6 +53,8 @@ int main(int argc, char** argv)
 
     pendolia::app::MainWindow window(*session);
     window.show();
+    if (!session->importProblem)
+        QTimer::singleShot(0, &window, [&window] { window.offerFirstSteps(); });
     if (session->importProblem) {
         // The program started with empty conditions; the operator should know why.
         const QString problem = QString::fromStdString(*session->importProblem);

@@ -90,6 +90,10 @@ int runScreenTour(Session& session, const QString& folder)
         std::fprintf(stderr, "[%s] %s -> No\n", qPrintable(title), qPrintable(text));
         return false;
     };
+    hooks.choice = [](const QString& title, const QString& text, const QStringList& answers) {
+        std::fprintf(stderr, "[%s] %s -> %s\n", qPrintable(title), qPrintable(text), qPrintable(answers.last()));
+        return static_cast<int>(answers.size()) - 1;
+    };
     ui::setDialogHooks(hooks);
     Tour tour(folder);
 
@@ -133,7 +137,8 @@ int runScreenTour(Session& session, const QString& folder)
         }
         if (w.history()->rows() > 0) {
             session.selectedRaceCode = w.history()->cell(0, 0);
-            ui::ClassificationWindow c(session, &w);
+            const int pigeon = ui::selectedRow(w.rankingView());
+            ui::ClassificationWindow c(session, &w, w.ranking()->cell(pigeon < 0 ? 0 : pigeon, 1));
             c.show();
             tour.shoot(&c, QStringLiteral("8-clasifg"));
             button(&c, "Command4")->click();

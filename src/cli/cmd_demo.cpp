@@ -29,17 +29,8 @@ void demo(CliEnv& env, const DemoCommandOptions& options)
 {
     DemoOptions demoOptions;
     demoOptions.seed = options.seed;
-    DemoFederation federation = makeDemoFederation(demoOptions);
-    writeDemoSeasons(federation, options.folder);
-
-    // Both folders the builders read, the ordinary one and that of category D, are the demo's.
+    const DemoFederation federation = installDemoFederation(env.session().settings(), options.folder, demoOptions);
     const std::string folder = demoFolderText(options.folder);
-    federation.conditions.ruta = folder;
-    SettingsStore& settings = env.session().settings();
-    settings.saveConditions(federation.conditions);
-    ExtraSettings extra = settings.loadExtra();
-    extra.rutad = folder;
-    settings.saveExtra(extra);
 
     if (env.global.json) {
         nlohmann::ordered_json seasons = nlohmann::ordered_json::array();

@@ -29,6 +29,11 @@ std::string savedFileMessage(std::string_view fileName)
     return "EL Archivo " + std::string(fileName) + " ha sido Grabado";
 }
 
+fs::path outputTarget(const PathResolver& resolver, std::string_view typedFolder, std::string_view fileName)
+{
+    return resolver.resolve(outputFolderText(typedFolder) + std::string(fileName));
+}
+
 WrittenFile writeOutputFile(const PathResolver& resolver, std::string_view typedFolder,
                             std::string_view fileName, const std::vector<std::string>& lines)
 {

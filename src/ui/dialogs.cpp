@@ -1,6 +1,10 @@
 #include "ui/dialogs.hpp"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +19,22 @@ DialogHooks& hooks()
     return h;
 }
 } // namespace
+
+bool installSpanishTranslations()
+{
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
 
 void setDialogHooks(DialogHooks h) { hooks() = std::move(h); }
 
@@ -45,6 +65,28 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text)
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& answers)
+{
+    if (hooks().choice)
+        return hooks().choice(title, text, answers);
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    std::vector<QPushButton*> buttons;
+    for (const QString& a : answers)
+        buttons.push_back(box.addButton(a, QMessageBox::ActionRole));
+    if (!buttons.empty()) {
+        box.setDefaultButton(buttons.front());
+        box.setEscapeButton(buttons.back());
+    }
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return static_cast<int>(i);
+    return static_cast<int>(answers.size()) - 1;
 }
 
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& suggestedPath,

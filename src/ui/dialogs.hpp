@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -19,6 +20,10 @@ void showMessage(QWidget* parent, const QString& title, const QString& text,
 
 // A Yes/No question; true for Yes.
 bool askYesNo(QWidget* parent, const QString& title, const QString& text);
+
+// A question with several answers (button captions, accelerators in them); the index of the one
+// chosen, the last one when the box is closed otherwise.
+int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& answers);
 
 // A save-file prompt; the chosen path, or an empty text when the operator cancels.
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& suggestedPath,
@@ -38,11 +43,17 @@ void showFailure(QWidget* parent, const QString& what, const std::exception& err
 struct DialogHooks {
     std::function<void(const QString& title, const QString& text, MessageIcon icon)> message;
     std::function<bool(const QString& title, const QString& text)> yesNo;
+    std::function<int(const QString& title, const QString& text, const QStringList& answers)> choice;
     std::function<QString(const QString& caption, const QString& suggestedPath)> saveFile;
     // The folder of a written file is to be opened (the operator chose "Abrir carpeta").
     std::function<bool(const QString& folder)> openFolder;
 };
 void setDialogHooks(DialogHooks hooks);
+
+// Qt's own texts (standard buttons, file and print dialogs, the menus of text boxes) in Spanish,
+// from the translations installed with Qt (Debian qt6-translations-l10n). False when they are
+// not installed; the program then goes on with Qt's English.
+bool installSpanishTranslations();
 
 // Text of a UTF-8 std::string for the widgets, and back.
 inline QString qtext(const std::string& utf8) { return QString::fromStdString(utf8); }

@@ -7,14 +7,15 @@
 
 namespace pendolia::ui {
 
-EnterAsTab::EnterAsTab(QWidget* window) : QObject(window), window_(window)
+EnterAsTab::EnterAsTab(QWidget* window, bool tab) : QObject(window), window_(window), tab_(tab)
 {
     // Application-wide, so that controls inside controls (the editor of a combo box, the
     // viewport of a list) are seen too; only events of this window's widgets are touched.
     qApp->installEventFilter(this);
 }
 
-EnterAsTab* EnterAsTab::install(QWidget* window) { return new EnterAsTab(window); }
+EnterAsTab* EnterAsTab::install(QWidget* window) { return new EnterAsTab(window, true); }
+EnterAsTab* EnterAsTab::installForButtons(QWidget* window) { return new EnterAsTab(window, false); }
 
 bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
 {
@@ -31,6 +32,8 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
         target = widget;
     // A box that acts on Enter itself (the find box) keeps it.
     if (target->property(kKeepsEnter).toBool())
+        return false;
+    if (!tab_ && !qobject_cast<QPushButton*>(target))
         return false;
     if (event->type() == QEvent::KeyPress) {
         // Enter on a focused push button presses it, as on any desktop.

@@ -18,13 +18,17 @@ public:
     // Guards `window` and every control inside it (including controls added later); the filter
     // lives as long as the window.
     static EnterAsTab* install(QWidget* window);
+    // Only the part for buttons: Enter on a focused push button presses it; elsewhere Enter is
+    // left to the controls (windows whose boxes do not move on with Enter).
+    static EnterAsTab* installForButtons(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit EnterAsTab(QWidget* window);
+    EnterAsTab(QWidget* window, bool tab);
     QPointer<QWidget> window_;
+    bool tab_ = true;
 };
 
 } // namespace pendolia::ui

@@ -18,6 +18,7 @@
 #include "ui/output.hpp"
 #include "ui/render/page_renderer.hpp"
 #include "ui/text_table.hpp"
+#include "ui/window_geometry.hpp"
 
 namespace pendolia::ui {
 
@@ -46,7 +47,6 @@ ExplainDialog::ExplainDialog(Session& session, explain::Explanation explanation,
 {
     setObjectName(QStringLiteral("Motivos"));
     setWindowTitle(QStringLiteral("Motivos ") + qtext(explanation_.ring));
-    resize(1000, 520);
 
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(qtext(explain::heading(explanation_)), this);
@@ -81,6 +81,8 @@ ExplainDialog::ExplainDialog(Session& session, explain::Explanation explanation,
     connect(print_, &QPushButton::clicked, this, &ExplainDialog::printExplanation);
     connect(pdf_, &QPushButton::clicked, this, &ExplainDialog::saveAsPdf);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    setSizeGripEnabled(true);
+    rememberGeometry(this, session_, QStringLiteral("Motivos"), QSize(1000, 520));
 }
 
 void ExplainDialog::printExplanation()

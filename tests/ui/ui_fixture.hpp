@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include "app/core/session.hpp"
 #include "config/conditions.hpp"
@@ -37,6 +38,8 @@ public:
     std::deque<bool> answers;          // Yes/No answers, in order (No when empty)
     std::optional<QString> saveAnswer; // the file a save prompt returns (cancel when unset)
     int savePrompts = 0;
+    std::vector<QStringList> choices; // the answers offered by each question with several
+    std::deque<int> choiceAnswers;    // the answer chosen (the last one offered when empty)
 };
 
 // Shows a window and makes it the active one, so focus moves between its controls as they would
