@@ -1,5 +1,7 @@
 #include "ui/dialogs.hpp"
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLibraryInfo>

@@ -31,12 +31,14 @@ RingFinder::RingFinder(QTreeView* view, int column, QWidget* parent) : QWidget(p
     box_->setClearButtonEnabled(true);
     box_->setProperty(kKeepsEnter, true);
     label->setBuddy(box_);
+    row->addStretch(1);
     row->addWidget(label);
     row->addWidget(box_);
     connect(box_, &QLineEdit::returnPressed, this, [this] { findNext(); });
-    auto* next = new QShortcut(QKeySequence::FindNext, box_, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* next = new QShortcut(QKeySequence(QKeySequence::FindNext), box_);
+    next->setContext(Qt::WidgetShortcut);
     connect(next, &QShortcut::activated, this, [this] { findNext(); });
-    auto* find = new QShortcut(QKeySequence::Find, parent->window());
+    auto* find = new QShortcut(QKeySequence(QKeySequence::Find), parent->window());
     connect(find, &QShortcut::activated, this, [this] {
         if (isEnabled()) {
             box_->setFocus(Qt::ShortcutFocusReason);

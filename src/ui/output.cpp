@@ -1,5 +1,6 @@
 #include "ui/output.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
