@@ -124,7 +124,9 @@ void spanishOptions(CLI::App* app)
     for (CLI::Option* opt : app->get_options()) {
         if (opt->get_group() == "Options")
             opt->group("Opciones");
-        const std::string type = opt->get_type_name();
+        // The type without the validators' descriptions, which CLI11 adds when it shows it.
+        const std::string full = opt->get_type_name();
+        const std::string type = full.substr(0, full.find(':'));
         if (type == "TEXT")
             opt->type_name("TEXTO");
         else if (type == "INT" || type == "UINT")

@@ -257,7 +257,7 @@ void writeXlsxFile(const ExportTable& table, const fs::path& path)
         for (std::size_t c = 0; c < table.columns.size() && c < row.size(); ++c) {
             const auto xc = static_cast<lxw_col_t>(c);
             const std::string& text = row[c];
-            if (trimmed(text).empty())
+            if (text.empty())
                 continue;
             switch (table.columns[c].kind) {
             case CellKind::Number:

@@ -137,7 +137,8 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent, co
         return b;
     };
     command2_ = button("&Impresora", "Command2", 1680, 7440, 1335, this);
-    command1_ = button("&Salir", "Command1", 5160, 7440, 1335, this);
+    // Alt+S is the prompt's "Si"; Alt+I "Impresora".
+    command1_ = button("Sa&lir", "Command1", 5160, 7440, 1335, this);
     command4_ = button("&Documento", "Command4", 9120, 7440, 1335, this);
 
     // The destination prompt, over the list while it is asked for.
@@ -152,7 +153,7 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent, co
     label17->setObjectName(QStringLiteral("Label17"));
     label17->setGeometry(px(240), px(480), px(800), kRowHeight);
     textBox(12, 1080, 480, 2535, frame1_);
-    command5_ = button("S&i", "Command5", 960, 1200, 1000, frame1_);
+    command5_ = button("&Si", "Command5", 960, 1200, 1000, frame1_);
     command6_ = button("&No", "Command6", 2280, 1200, 1000, frame1_);
 
     exportButton_ = button("E&xportar", "Exportar", 0, 7440, 1335, this);

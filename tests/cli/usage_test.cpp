@@ -54,7 +54,10 @@ TEST(CliLanguage, UsageErrorsExitTwoWithASpanishHint)
         {{"--data-dir", data, "grupo-d", "--category"}, "--category necesita un valor", "--help"},
         {{"--data-dir", data, "--today", "mañana", "grupo-d-history", "--category", "A", "--ring", "06-5"},
          "--today espera AAAA-MM-DD", "--help"},
-        {{"--data-dir", data, "no-existe"}, "no se esperaba: no-existe", "pendolia-cli --help"},
+        {{"--data-dir", data, "no-existe"}, "falta la orden", "pendolia-cli --help"},
+        // Global options go before the command.
+        {{"--data-dir", data, "grupo-d", "--category", "A", "--json"}, "no se esperaba: --json",
+         "pendolia-cli grupo-d --help"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -78,13 +81,13 @@ TEST(CliLanguage, WithJsonAFailureIsAnErrorObjectOnStdout)
         const char* message;
     } cases[] = {
         // The job fails: no race database for that season.
-        {{"--data-dir", data, "--json", "classification", "--race", "01", "--season", "2031"}, 1, "2031"},
+        {{"--data-dir", data, "--json", "classification", "--race", "01", "--season", "2031"}, 1, "pal31.mdb"},
         // Nothing to write yet.
         {{"--data-dir", data, "--json", "write-list", "--category", "A", "--dest", data + "/"}, 1,
          "nada que grabar"},
         // Wrong usage, --json given before or after the command's own options.
         {{"--data-dir", data, "--json", "grupo-d"}, 2, "falta --category"},
-        {{"--data-dir", data, "grupo-d", "--category", "Q", "--json"}, 2, "--category"},
+        {{"--data-dir", data, "grupo-d", "--category", "Q", "--json"}, 2, "no se esperaba: --json"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

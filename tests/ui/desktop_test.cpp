@@ -46,8 +46,9 @@ template <class Window>
 void waitBuild(Window& window)
 {
     QSignalSpy finished(&window, &Window::buildFinished);
-    if (window.busy())
+    if (window.busy()) {
         ASSERT_TRUE(finished.wait(60000));
+    }
     EXPECT_FALSE(window.busy());
 }
 
@@ -144,7 +145,7 @@ TEST(ListSort, NumbersAsNumbersDatesAsDatesTiesInListOrder)
         std::vector<int> rows;
     } cases[] = {
         {0, Qt::AscendingOrder, {3, 1, 4, 0, 2}},  // an empty cell first; 9 twice in list order
-        {0, Qt::DescendingOrder, {2, 0, 4, 1, 3}}, // ties still in list order
+        {0, Qt::DescendingOrder, {2, 0, 1, 4, 3}}, // ties still in list order
         {1, Qt::AscendingOrder, {3, 2, 1, 4, 0}},
         {2, Qt::AscendingOrder, {2, 1, 4, 0, 3}},
         {3, Qt::AscendingOrder, {2, 1, 0, 3, 4}}, // code point order
@@ -180,7 +181,8 @@ TEST_F(DesktopTest, CtrlFJumpsToTheRingAndEnterFindsTheNext)
         {"06-200", 1, "0601"},
         {" 06-100 ", 0, "0601"}, // blanks around do not count
         {"300", 2, "0701"},      // a part of it
-        {"06-", 1, "0601"},      // the next one after the selected 06-100
+        {"06-", 0, "0601"},      // the next one after the selected row, from the top again
+        {"06-", 1, "0601"},      // and the next
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -561,14 +563,15 @@ TEST_F(DesktopTest, AWindowComesBackAtItsSizeAndPlace)
     auto session = federation.session();
     QRect left;
     {
-        GrupoDWindow window(*session);
+        // (A size that fits the small screen of the offscreen platform.)
+        app::MainWindow window(*session);
         window.show();
-        window.setGeometry(40, 30, 1010, 640);
+        window.setGeometry(40, 30, 610, 430);
         QApplication::processEvents();
         left = window.geometry();
         window.close();
     }
-    GrupoDWindow again(*session);
+    app::MainWindow again(*session);
     again.show();
     QApplication::processEvents();
     EXPECT_EQ(again.size(), left.size());
