@@ -2,6 +2,8 @@
 // help) and, with --json, a failure as {"error": ...} on stdout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "support/test_support.hpp"
@@ -23,7 +25,7 @@ TEST(CliLanguage, HelpIsSpanish)
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_TRUE(has(r.out, "Uso:")) << r.out;
         EXPECT_TRUE(has(r.out, "Muestra esta ayuda")) << r.out;
-        for (const char* english : {"Usage:", "Options:", "Subcommands:", "Print this help", "REQUIRED", "TEXT"})
+        for (const char* english : {"Usage:", "Options:", "Subcommands:", "Print this help", "REQUIRED", " TEXT ", " TEXT:"})
             EXPECT_FALSE(has(r.out, english)) << english << " in\n" << r.out;
     }
     const CliResult top = test::runCli({"--help"});
@@ -67,7 +69,10 @@ TEST(CliLanguage, UsageErrorsExitTwoWithASpanishHint)
         EXPECT_TRUE(has(r.err, c.hint)) << r.err;
         // A short hint, not the whole help.
         EXPECT_LT(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
-        EXPECT_TRUE(r.out.empty()) << r.out;
+        // Only --json puts something on stdout (the error object, tested below).
+        if (std::find(c.args.begin(), c.args.end(), "--json") == c.args.end()) {
+            EXPECT_TRUE(r.out.empty()) << r.out;
+        }
     }
 }
 
