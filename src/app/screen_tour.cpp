@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "ui/dialogs.hpp"
 #include "ui/grupo_c_window.hpp"
 #include "ui/grupo_d_window.hpp"
+#include "ui/output.hpp"
 #include "ui/text_table.hpp"
 
 namespace pendolia::app {
@@ -125,6 +127,15 @@ int runScreenTour(Session& session, const QString& folder)
         tour.shoot(&w, QStringLiteral("6-grupod-ranking"));
         button(&w, "Command4")->click();
         tour.shoot(&w, QStringLiteral("7-grupod-documento"));
+        // The print preview of the certificate, as if a printer were installed.
+        ui::setPrinterAvailableOverride(true);
+        ui::setPreviewHook([&tour](QPrintPreviewDialog& preview) {
+            preview.show();
+            tour.shoot(&preview, QStringLiteral("7a-grupod-vista-previa"));
+        });
+        button(&w, "Command2")->click();
+        ui::setPreviewHook({});
+        ui::setPrinterAvailableOverride(std::nullopt);
         if (w.ranking()->rows() > 0)
             ring = w.ranking()->cell(0, 1);
         for (int option = 2; option <= 5; ++option) {
