@@ -2,23 +2,38 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DATA_DIR ?= $(HOME)/.local/share/pendolia
+# WERROR=ON turns compiler warnings into errors (CI builds the tests that way).
+WERROR ?= OFF
 
-.PHONY: deps configure build run test bench sanitize fuzz fuzz-deps clean
+# Only this Makefile's own lines: no "Entering directory" from the build's make, no "Built target"
+# or "Automatic MOC" for every target already up to date (what is compiled, and errors, still show).
+MAKEFLAGS += --no-print-directory
+SHELL := /bin/bash
+.SHELLFLAGS := -eo pipefail -c
+QUIET_BUILD = | { grep --line-buffered -v -E '^\[ *[0-9]+%\] (Built target|Automatic MOC for target) ' || true; }
+
+.PHONY: deps configure build run test package bench sanitize fuzz fuzz-deps clean
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENDOLIA_WERROR=$(WERROR) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(QUIET_BUILD)
 
 run: build
 	@scripts/run-demo "$(BUILD)" "$(DATA_DIR)"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package pendolia_<version>_<arch>.deb, in this folder (`apt install ./pendolia_*.deb`).
+package: build
+	@rm -f $(BUILD)/package/pendolia_*.deb
+	@cd $(BUILD) && cpack -G DEB -B package >/dev/null
+	@for f in $(BUILD)/package/pendolia_*.deb; do cp "$$f" . && echo "$$(basename "$$f")"; done
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_all

@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "data/jet_writer.hpp"
-#include "data/race_json.hpp"
+#include "demo/jet_writer.hpp"
+#include "demo/race_json.hpp"
 
 using namespace pendolia;
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "data/jet_writer.hpp"
-#include "data/race_json.hpp"
+#include "demo/jet_writer.hpp"
+#include "demo/race_json.hpp"
 
 using namespace pendolia;
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "data/jet_writer.hpp"
 #include "data/race_database.hpp"
 #include "data/work_store.hpp"
+#include "demo/jet_writer.hpp"
 
 using namespace pendolia;
 

@@ -22,8 +22,8 @@
 #include "data/work_store.hpp"
 #include "groupc/group_c.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::fuzzing {
 
@@ -76,9 +76,9 @@ inline groupc::GroupCInputs fuzzGroupCInputs(const std::string& ring, const std:
 // Everything downstream of the reader, on one open database.
 inline void driveRaceDatabase(RaceDatabase& db, WorkStore* work, RaceDbOutcome& outcome)
 {
-    const SeasonData season = loadSeason(db);
+    const scoring::SeasonData season = scoring::loadSeason(db);
     outcome.prizeRows = season.prizeRows.size();
-    const OwnerIndex members(db.socios(sociosRankingFields(true)));
+    const scoring::OwnerIndex members(db.socios(scoring::sociosRankingFields(true)));
 
     for (auto category : {groupd::Category::A, groupd::Category::B, groupd::Category::C, groupd::Category::D,
                           groupd::Category::E}) {
@@ -88,13 +88,13 @@ inline void driveRaceDatabase(RaceDatabase& db, WorkStore* work, RaceDbOutcome& 
         if (work)
             writeWorkTables(*work, out.tables);
         if (!out.ranking.empty())
-            (void)groupd::pigeonHistory(out.tables.scoring, category, out.ranking.front().anilla);
+            (void)groupd::pigeonHistory(out.tables.scoring, groupd::formulaOf(in), out.ranking.front().anilla);
     }
 
     // One pigeon, as the ring box asks for it: Grupo D with a ring filter and Grupo C.
     if (!season.prizeRows.empty()) {
         const std::string ring = season.prizeRows.front().anilla;
-        const SeasonData one = loadSeason(db, ring);
+        const scoring::SeasonData one = scoring::loadSeason(db, ring);
         (void)groupd::computeGroupD(fuzzGroupDInputs(groupd::Category::A, ring), &one, one, members);
         for (const char* sex : {"Macho", "Hembra"})
             (void)groupc::computeGroupC(fuzzGroupCInputs(ring, sex), &one, one, members);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/jet_writer.hpp"
+#include "demo/jet_writer.hpp"
 
 using namespace pendolia;
 

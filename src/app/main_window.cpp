@@ -8,8 +8,8 @@
 
 #include <QApplication>
 
-#include "app/core/session.hpp"
-#include "data/demo_federation.hpp"
+#include "data/session.hpp"
+#include "demo/demo_federation.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window_geometry.hpp"
 #include "ui/config_window.hpp"

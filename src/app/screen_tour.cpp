@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "app/core/session.hpp"
 #include "app/main_window.hpp"
+#include "data/session.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/config_window.hpp"
 #include "ui/dialogs.hpp"
@@ -155,6 +155,9 @@ int runScreenTour(Session& session, const QString& folder)
             button(&c, "Command4")->click();
             tour.shoot(&c, QStringLiteral("9-clasifg-documento"));
         }
+        // Another category after the build: the lists are cleared and the outputs disabled.
+        w.findChild<QRadioButton*>(QStringLiteral("Option3"))->click();
+        tour.shoot(&w, QStringLiteral("9b-grupod-otra-categoria"));
     }
 
     {
@@ -167,6 +170,9 @@ int runScreenTour(Session& session, const QString& folder)
         tour.shoot(&w, QStringLiteral("11-grupoc-empezar"));
         button(&w, "Command4")->click();
         tour.shoot(&w, QStringLiteral("12-grupoc-documento"));
+        // The other sex after the build: the row and history are cleared.
+        w.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(1);
+        tour.shoot(&w, QStringLiteral("13-grupoc-otro-sexo"));
     }
     ui::setDialogHooks({});
     return tour.ok() ? 0 : 1;

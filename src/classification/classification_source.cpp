@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/core/session.hpp"
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
+#include "data/session.hpp"
 
 namespace pendolia {
 
@@ -88,13 +88,14 @@ OpenedClassification openClassification(Session& session, const std::string& cod
         federacion, decimalSign);
 }
 
-std::vector<std::string> historyClassificationDatabases(const Session& session)
+std::vector<std::string> historyClassificationDatabases(const std::optional<BuildRecord>& build)
 {
     std::vector<std::string> databases;
-    if (session.currentDb)
-        databases.push_back(*session.currentDb);
-    if (session.firstSeasonDb && session.firstSeasonDb != session.currentDb)
-        databases.push_back(*session.firstSeasonDb);
+    if (!build)
+        return databases;
+    databases.push_back(build->file2);
+    if (build->file1 && *build->file1 != build->file2)
+        databases.push_back(*build->file1);
     return databases;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classification/classification.hpp"
+#include "data/build_record.hpp"
 #include "data/race_database.hpp"
 
 namespace pendolia {
@@ -41,9 +42,9 @@ OpenedClassification openClassification(const std::string& code, const std::vect
 OpenedClassification openClassification(Session& session, const std::string& code,
                                         const std::vector<std::string>& databases, char decimalSign);
 
-// Where a race picked in a pigeon's history is looked up: the current (second season's) race
-// database of the last build, then the first season's.
-std::vector<std::string> historyClassificationDatabases(const Session& session);
+// Where a race picked in a pigeon's history is looked up: the second season's race database of
+// the build that wrote the work tables, then the first season's; none without a build.
+std::vector<std::string> historyClassificationDatabases(const std::optional<BuildRecord>& build);
 
 // A classification asked for on the command line: the race, the season whose database is
 // searched first, the other season, and the Grupo D category (D reads the category D folder).

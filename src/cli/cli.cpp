@@ -6,8 +6,13 @@
 #include <regex>
 #include <string_view>
 #include <sstream>
+#include <streambuf>
 
+#include "cli/completion.hpp"
+#include "cli/progress_line.hpp"
 #include "common/patterns.hpp"
+#include "common/progress.hpp"
+#include "pendolia/version.hpp"
 
 namespace pendolia::cli {
 
@@ -185,9 +190,33 @@ std::string commandPath(CLI::App& app)
     return path;
 }
 
-} // namespace
+// Passes everything on to `target`, erasing the progress line first: what the tool prints starts
+// on a clean line.
+class AfterProgressLine : public std::streambuf {
+public:
+    AfterProgressLine(std::streambuf* target, ProgressLine& line) : target_(target), line_(line) {}
 
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+protected:
+    int_type overflow(int_type c) override
+    {
+        line_.finish();
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        return target_->sputc(traits_type::to_char_type(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        line_.finish();
+        return target_->sputn(s, n);
+    }
+    int sync() override { return target_->pubsync(); }
+
+private:
+    std::streambuf* target_;
+    ProgressLine& line_;
+};
+
+int runTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err, ProgressLine* progressLine)
 {
     CliEnv env(out, err);
     CLI::App app{"pendolia-cli: los trabajos de las ventanas de Pendolia desde la línea de órdenes"};
@@ -199,9 +228,21 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.add_option("--data-dir", env.global.dataDir, "Carpeta de datos (por defecto: $PENDOLIA_DATA_DIR o la carpeta del usuario)");
     app.add_flag("--json", env.global.json, "Salida en JSON por la salida estándar, para otros programas");
     app.add_option("--today", env.global.today, "Fecha que se toma como hoy (AAAA-MM-DD)");
+    app.set_version_flag("--version", std::string("pendolia-cli ") + kVersion, "Muestra la versión y termina");
     for (auto& [order, setup] : registry())
         setup(app, env);
+    // The bash completion script (installed with the program); not shown in the help.
+    app.add_flag_callback(
+           "--bash-completion", [&app, &out] { out << bashCompletion(app); throw CLI::Success(); },
+           "Escribe el guion de autocompletado de bash")
+        ->group("");
     spanishOptions(&app);
+
+    // The progress line listens from the start; --json is known only once the command runs.
+    const ProgressListener listener([&env, progressLine](const ProgressStep& step) {
+        if (progressLine && !env.global.json) // a program reading --json has no use for it
+            progressLine->show(step);
+    });
 
     // --json is known even when the parse stops before it is stored.
     bool json = false;
@@ -223,6 +264,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return app.exit(e, out, err);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e, out, err);
+    } catch (const CLI::Success& e) { // --version, --bash-completion
+        return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
         const std::string where = commandPath(app);
         return fail(spanishUsage(e.what()), 2, "Escriba \"" + where + " --help\" para ver el uso.");
@@ -232,6 +275,22 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return fail(e.what(), 1, "");
     }
     return 0;
+}
+
+} // namespace
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const Terminal& terminal)
+{
+    if (!terminal.stderrIsTerminal)
+        return runTool(argc, argv, out, err, nullptr);
+    ProgressLine line(err, terminal.columns);
+    AfterProgressLine outBuf(out.rdbuf(), line), errBuf(err.rdbuf(), line);
+    std::ostream cleanOut(&outBuf), cleanErr(&errBuf);
+    const int status = runTool(argc, argv, cleanOut, cleanErr, &line);
+    line.finish();
+    cleanOut.flush();
+    cleanErr.flush();
+    return status;
 }
 
 } // namespace pendolia::cli

@@ -11,7 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "app/core/session.hpp"
+#include "data/session.hpp"
 #include "common/table_export.hpp"
 
 namespace pendolia::cli {
@@ -64,8 +64,15 @@ struct CommandRegistrar {
     CommandRegistrar(int order, CommandSetup setup);
 };
 
+// The terminal behind stderr, when there is one: long work then shows a progress line there
+// (never with --json). `main` fills it in; a caller running the tool in-process leaves it out.
+struct Terminal {
+    bool stderrIsTerminal = false;
+    std::size_t columns = 80;
+};
+
 // Runs the tool; returns the exit status.
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const Terminal& terminal = {});
 
 // Aligned plain-text table for a person: columns padded to their widest cell.
 std::string textTable(const std::vector<std::string>& headings,

@@ -40,6 +40,9 @@ std::vector<std::pair<std::string, std::string>> extraEntries(const ExtraSetting
     };
     for (const auto& [letter, folder] : extra.unidades)
         entries.emplace_back(std::string("unidad.") + letter, folder);
+    // The formula of every category, the usual one when none is chosen.
+    for (char category : {'A', 'B', 'C', 'D', 'E'})
+        entries.emplace_back(formulaKey(category), std::string(formulaNameInEffect(extra, category)));
     return entries;
 }
 
@@ -125,6 +128,18 @@ void set(CliEnv& env, const std::vector<std::string>& assignments)
             written.push_back(std::string("unidad.") + letter);
             extraChanged = true;
             continue;
+        } else if (const auto category = formulaKeyCategory(key)) {
+            // An empty value gives the category back its usual formula.
+            const FormulaChoice choice = parseFormulaSetting(*category, value);
+            if (!choice.error.empty())
+                throw CliError(choice.error + "; no se ha escrito nada");
+            if (choice.formula)
+                extra.formulas[*category] = *choice.formula;
+            else
+                extra.formulas.erase(*category);
+            written.push_back(formulaKey(*category));
+            extraChanged = true;
+            continue;
         } else {
             throw CliError("campo desconocido \"" + name + "\"; no se ha grabado nada");
         }
@@ -164,7 +179,7 @@ const CommandRegistrar setCommand(11, [](CLI::App& app, CliEnv& env) {
     CLI::App* sub = configCommand(app)->add_subcommand(
         "set", "Graba campos de las condiciones o de los ajustes: CAMPO=VALOR ... "
                "(los campos numéricos toman el valor numérico de VALOR; ruta y categoria* el texto tal cual; "
-               "también rutad, presidente, domicilio, federacion, unidad.X)");
+               "también rutad, presidente, domicilio, federacion, unidad.X, formula.A .. formula.E)");
     auto assignments = std::make_shared<std::vector<std::string>>();
     sub->add_option("assignments", *assignments, "CAMPO=VALOR")->required();
     sub->callback([&env, assignments] { set(env, *assignments); });

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "cli/cli.hpp"
-#include "data/demo_federation.hpp"
+#include "demo/demo_federation.hpp"
 
 namespace pendolia::cli {
 

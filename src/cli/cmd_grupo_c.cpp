@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cli/cli.hpp"
+#include "cli/work_lists.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
@@ -64,7 +65,8 @@ void runGrupoC(CliEnv& env, const GrupoCOptions& o)
     if (env.global.json) {
         env.printJson({{"ranking", rowsJson(kRankingKeys, ranking)},
                        {"history", rowsJson(kHistoryKeys, history)},
-                       {"message", out.message.empty() ? nlohmann::json(nullptr) : nlohmann::json(out.message)}});
+                       {"message", out.message.empty() ? nlohmann::json(nullptr) : nlohmann::json(out.message)},
+                       {"build", buildJson(out.build)}});
         return;
     }
     env.out << "Grupo C  " << ring << "  " << o.sex << "\n";

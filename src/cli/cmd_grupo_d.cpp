@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/cli.hpp"
+#include "cli/work_lists.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
@@ -11,6 +12,8 @@
 #include "groupd/list_columns.hpp"
 
 namespace pendolia::cli {
+
+using namespace scoring;
 
 namespace {
 
@@ -83,7 +86,8 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
     writeExports(env, o.exports, {"Grupo D " + o.category, rankingColumns(true), rows, decimalSign()});
     if (env.global.json) {
         env.printJson({{"ranking", rowsJson(kRankingKeys, rows)},
-                       {"message", out.message.empty() ? nlohmann::json(nullptr) : nlohmann::json(out.message)}});
+                       {"message", out.message.empty() ? nlohmann::json(nullptr) : nlohmann::json(out.message)},
+                       {"build", buildJson(out.build)}});
         return;
     }
     env.out << boxes.frameCaption << "\n";
@@ -93,23 +97,27 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
         env.out << trimBlanks(out.message) << "\n";
 }
 
-void runHistory(CliEnv& env, const std::string& categoryText, const std::string& ringText,
+void runHistory(CliEnv& env, const std::optional<std::string>& categoryText, const std::string& ringText,
                 const ExportTargets& exports)
 {
-    const Category category = parseCategory(categoryText);
+    if (categoryText)
+        parseCategory(*categoryText);
     const std::string ring = trimBlanks(normaliseRingBox(ringText));
     if (ring.empty())
         throw UsageError("--ring necesita un número de anilla");
     if (env.global.json)
         setDecimalSign('.');
     Session& session = env.session();
-    const auto history = groupd::pigeonHistory(session.work().scoringRowsOf(ring), category, ring);
+    // The history of the Grupo D build in the work tables; another category is refused.
+    const BuildLists lists =
+        readBuildLists(session, OutputRequest{'D', categoryText, std::nullopt, std::nullopt, std::nullopt},
+                       ListsWanted{false, ring, true});
     std::vector<std::vector<std::string>> rows;
-    for (const auto& h : history)
+    for (const auto& h : lists.history)
         rows.push_back(historyCells(h));
     writeExports(env, exports, {"Historial " + ring, historyColumns(true), rows, decimalSign()});
     if (env.global.json) {
-        env.printJson({{"history", rowsJson(kHistoryHeadings, rows)}});
+        env.printJson({{"history", rowsJson(kHistoryHeadings, rows)}, {"build", buildJson(lists.build)}});
         return;
     }
     if (rows.empty())
@@ -132,11 +140,12 @@ const CommandRegistrar grupoD(20, [](CLI::App& app, CliEnv& env) {
 });
 
 const CommandRegistrar grupoDHistory(21, [](CLI::App& app, CliEnv& env) {
-    auto category = std::make_shared<std::string>();
+    auto category = std::make_shared<std::optional<std::string>>();
     auto ring = std::make_shared<std::string>();
     auto* cmd = app.add_subcommand("grupo-d-history",
                                    "Historial de una paloma en las tablas de trabajo (ejecute antes grupo-d)");
-    cmd->add_option("--category", *category, "Categoría A, B, C, D o E (ordena los resultados de un mismo día)")->required();
+    cmd->add_option("--category", *category,
+                    "Categoría A, B, C, D o E (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->add_option("--ring", *ring, "Número de anilla")->required();
     auto exports = std::make_shared<ExportTargets>();
     addExportOptions(cmd, *exports, "el historial");

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "cli/cli.hpp"
-#include "data/race_json.hpp"
+#include "demo/race_json.hpp"
 
 namespace pendolia::cli {
 

@@ -1,79 +1,92 @@
 // print-certificate: the printed certificate "HISTORIAL PUNTUABLE" of a ranked pigeon, as a PDF file.
+#include <cctype>
 #include <memory>
 #include <optional>
 
+#include "certificate/certificate.hpp"
 #include "cli/cli.hpp"
 #include "cli/work_lists.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
-#include "groupd/certificate.hpp"
 #include "groupd/group_d.hpp"
-#include "ui/render/page_renderer.hpp"
+#include "render/page_renderer.hpp"
 
 namespace pendolia::cli {
+
+using namespace scoring;
 
 namespace {
 
 struct PrintCertificateOptions {
-    std::string group;
+    std::optional<std::string> group;
     std::optional<std::string> category;
-    std::string ring;
-    std::string sex;
+    std::optional<std::string> ring;
+    std::optional<std::string> sex;
     std::string pdf;
     std::optional<std::string> season2;
 };
 
 void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
 {
-    const bool groupD = o.group == "d";
-    std::optional<groupd::Category> category;
-    if (groupD) {
-        if (!o.category)
-            throw UsageError("--group d necesita --category");
-        category = groupd::categoryFromText(*o.category);
-        if (!category)
+    // Group, category, ring and sex default to the build in the work tables; a value that differs
+    // from the build is refused.
+    OutputRequest request;
+    if (o.group)
+        request.group = static_cast<char>(std::toupper(static_cast<unsigned char>(o.group->at(0))));
+    if (o.category) {
+        if (request.group == 'C')
+            throw UsageError("--category solo vale con --group d");
+        if (!groupd::categoryFromText(*o.category))
             throw UsageError("--category espera A, B, C, D o E, no " + *o.category);
-    } else if (o.category) {
-        throw UsageError("--category solo vale con --group d");
+        request.group = 'D';
+        request.category = o.category;
     }
-    const std::string ring = trimBlanks(normaliseRingBox(o.ring));
-    if (ring.empty())
-        throw UsageError("--ring necesita un número de anilla");
+    std::optional<std::string> ring;
+    if (o.ring) {
+        ring = trimBlanks(normaliseRingBox(*o.ring));
+        if (ring->empty())
+            throw UsageError("--ring necesita un número de anilla");
+    }
+    request.sex = o.sex;
+    request.season2 = o.season2;
 
     Session& session = env.session();
-    const std::vector<RankingRow> ranking =
-        groupD ? groupDRanking(session, *category, o.season2) : groupCRanking(session, o.season2);
-    const RankingRow* pigeon = findRanked(ranking, ring);
+    std::optional<BuildRecord> record;
+    {
+        const WorkStore::ReadScope together(session.work());
+        record = session.work().buildRecord();
+    }
+    const BuildRecord& held = requireBuild(record, OutputRequest{request.group, request.category, ring, o.sex, o.season2});
+    const bool groupD = held.group == 'D';
+    if (groupD) {
+        // The sex of a Grupo D pigeon is not part of its build: it is given, as the window's box.
+        if (!o.sex)
+            throw UsageError("--sex es obligatorio para un certificado del Grupo D (Macho o Hembra)");
+        request.sex.reset();
+        if (!ring) {
+            if (held.ring.empty())
+                throw UsageError("--ring es obligatorio: las tablas del Grupo D tienen todas las palomas de la categoría");
+            ring = held.ring;
+        }
+    } else {
+        request.ring = ring;
+    }
+    const BuildLists lists = readBuildLists(session, request, ListsWanted{true, ring, true});
+    const BuildRecord& build = lists.build;
+    const std::string pigeonRing = ring ? *ring : build.ring;
+    const RankingRow* pigeon = findRanked(lists.ranking, pigeonRing);
     if (!pigeon)
-        throw CliError("la paloma " + ring + " no está en la clasificación de las tablas de trabajo (ejecute antes grupo-" +
-                       (groupD ? "d" : "c") + ")");
-    const auto scoring = session.work().scoringRowsOf(pigeon->anilla);
-    const auto history = groupD ? groupd::pigeonHistory(scoring, *category, pigeon->anilla)
-                                : historyRows(scoring, pigeon->anilla, HistoryOrder::DateOnly);
-    const ExtraSettings extra = session.settings().loadExtra();
-
-    groupd::CertificateInput in;
-    in.anilla = pigeon->anilla;
-    in.licencia = pigeon->licencia;
-    in.socio = pigeon->socio;
-    in.km = pigeon->km;
-    in.conc = pigeon->conc;
-    in.sexo = o.sex;
-    for (const auto& h : history)
-        in.history.push_back({h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef, h.q});
-    in.categoryPhrase = groupD ? groupd::groupDCategoryPhrase(groupd::categoryLetter(*category))
-                               : groupd::groupCCategoryPhrase();
-    in.date = session.today();
-    in.presidente = extra.presidente;
-    in.domicilio = extra.domicilio;
-
-    const PageDocument document = groupd::certificatePage(in);
+        throw CliError("la paloma " + pigeonRing + " no está en la clasificación de las tablas de trabajo (" +
+                       describeBuild(build) + ")");
+    const std::string sex = groupD ? *o.sex : build.sex;
+    const PageDocument document = groupd::certificatePage(groupd::certificateInput(
+        build, *pigeon, lists.history, sex, session.today(), session.settings().loadExtra()));
     const std::filesystem::path file = session.resolver().resolve(o.pdf);
     // No window is needed to draw a PDF.
     ensureGuiApplication(true);
     renderToPdf(document, file);
     if (env.global.json) {
-        env.printJson({{"file", file.string()}, {"pages", document.pages.size()}});
+        env.printJson({{"file", file.string()}, {"pages", document.pages.size()}, {"build", buildJson(build)}});
         return;
     }
     env.out << "PDF: " << file.string() << "\n";
@@ -83,16 +96,16 @@ const CommandRegistrar registrar(70, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<PrintCertificateOptions>();
     auto* cmd = app.add_subcommand("print-certificate",
                                    "El certificado impreso de una paloma clasificada de las tablas de trabajo, como archivo PDF");
-    cmd->add_option("--group", o->group, "d (Grupo D) o c (Grupo C)")
-        ->required()
+    cmd->add_option("--group", o->group, "d (Grupo D) o c (Grupo C) (por omisión, el de la elaboración)")
         ->check(CLI::IsMember({"d", "c"}, CLI::ignore_case));
-    cmd->add_option("--category", o->category, "Categoría del Grupo D: A, B, C, D o E");
-    cmd->add_option("--ring", o->ring, "Número de anilla de la paloma clasificada")->required();
-    cmd->add_option("--sex", o->sex, "Macho o Hembra")->required()->check(CLI::IsMember({"Macho", "Hembra"}));
+    cmd->add_option("--category", o->category, "Categoría del Grupo D: A, B, C, D o E (por omisión, la de la elaboración)");
+    cmd->add_option("--ring", o->ring,
+                    "Número de anilla de la paloma clasificada (Grupo C: por omisión, la paloma de la elaboración)");
+    cmd->add_option("--sex", o->sex, "Macho o Hembra (Grupo C: por omisión, el de la elaboración)")
+        ->check(CLI::IsMember({"Macho", "Hembra"}));
     cmd->add_option("--pdf", o->pdf, "El archivo PDF que se graba (un archivo anterior se reemplaza)")->required();
     cmd->add_option("--season2", o->season2,
-                    "Segunda temporada de la tabla, si se indicó (los socios se buscan en su base de datos; "
-                    "por defecto: año2)");
+                    "Segunda temporada (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->callback([&env, o] { printCertificate(env, *o); });
 });
 

@@ -7,7 +7,7 @@
 #include "cli/cli.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
-#include "ui/render/page_renderer.hpp"
+#include "render/page_renderer.hpp"
 
 namespace pendolia::cli {
 

@@ -9,21 +9,25 @@
 
 namespace pendolia::cli {
 
+using namespace scoring;
+
 namespace {
 
 struct WriteListOptions {
-    std::string category;
+    std::optional<std::string> category;
     std::string dest;
     std::optional<std::string> season2;
 };
 
 void writeList(CliEnv& env, const WriteListOptions& o)
 {
-    const auto category = groupd::categoryFromText(o.category);
-    if (!category)
-        throw UsageError("--category espera A, B, C, D o E, no " + o.category);
+    if (o.category && !groupd::categoryFromText(*o.category))
+        throw UsageError("--category espera A, B, C, D o E, no " + *o.category);
     Session& session = env.session();
-    const std::vector<RankingRow> ranking = groupDRanking(session, *category, o.season2);
+    // The list of the build in the work tables; a category other than the build's is refused.
+    const BuildLists lists = readBuildLists(session, OutputRequest{'D', o.category, std::nullopt, std::nullopt, o.season2},
+                                            ListsWanted{true, std::nullopt, false});
+    const std::vector<RankingRow>& ranking = lists.ranking;
     if (ranking.empty())
         throw CliError("nada que grabar: las tablas de trabajo no tienen clasificación (ejecute antes grupo-d)");
 
@@ -32,9 +36,9 @@ void writeList(CliEnv& env, const WriteListOptions& o)
     for (const auto& r : ranking)
         rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
     const WrittenFile written =
-        groupd::writeTextList(session.resolver(), o.dest, groupd::categoryLetter(*category), rows);
+        groupd::writeTextList(session.resolver(), o.dest, lists.build.category.at(0), rows);
     if (env.global.json) {
-        env.printJson({{"file", written.file.string()}, {"message", written.message}});
+        env.printJson({{"file", written.file.string()}, {"message", written.message}, {"build", buildJson(lists.build)}});
         return;
     }
     env.out << written.message << "\n";
@@ -44,13 +48,13 @@ const CommandRegistrar registrar(60, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<WriteListOptions>();
     auto* cmd = app.add_subcommand("write-list",
                                    "Graba la clasificación del Grupo D de las tablas de trabajo como listado de texto (ejecute antes grupo-d)");
-    cmd->add_option("--category", o->category, "Categoría A, B, C, D o E, la de la tabla")->required();
+    cmd->add_option("--category", o->category,
+                    "Categoría A, B, C, D o E (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->add_option("--dest", o->dest,
                     "Destino como se escribe en la ventana: una carpeta (con su \\ final) o una unidad; vacío es A:")
         ->required();
     cmd->add_option("--season2", o->season2,
-                    "Segunda temporada de la tabla, si se indicó a grupo-d (los socios se buscan en su base de datos; "
-                    "por defecto: año2)");
+                    "Segunda temporada (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->callback([&env, o] { writeList(env, *o); });
 });
 

@@ -1,68 +1,104 @@
 #include "cli/work_lists.hpp"
 
+#include "cli/cli.hpp"
 #include "common/patterns.hpp"
-#include "groupc/group_c.hpp"
+#include "groupd/group_d.hpp"
 
 namespace pendolia::cli {
 
+using namespace scoring;
+
 namespace {
 
-OwnerIndex ownersOf(Session& session, const std::string& databaseText, bool withClub)
+nlohmann::json textOrNull(const std::string& text)
 {
-    const auto db = session.openRaceDatabase(databaseText);
-    return OwnerIndex(db->socios(sociosRankingFields(withClub)));
+    return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
+}
+
+// The command that fills the work tables for the request.
+std::string whatToRun(const std::optional<BuildRecord>& record, const OutputRequest& request)
+{
+    const bool heldC = record && record->group == 'C';
+    auto grupoD = [&] {
+        std::string command = "grupo-d --category " +
+                              (request.category ? upperText(trimBlanks(*request.category)) : std::string("A, B, C, D o E"));
+        if (request.season2)
+            command += " --season2 " + *request.season2;
+        return command;
+    };
+    auto grupoC = [&] {
+        std::string ring = request.ring ? trimBlanks(*request.ring) : heldC ? record->ring : std::string("ANILLA");
+        std::string sex = request.sex ? *request.sex : heldC ? record->sex : std::string("Macho o Hembra");
+        std::string command = "grupo-c --ring " + ring + " --sex " + sex;
+        if (request.season2)
+            command += " --season2 " + *request.season2;
+        return command;
+    };
+    // Unnamed, the group is the one the request points at, else the one that built the tables.
+    const char group = request.group ? *request.group : request.category ? 'D' : record ? record->group : '?';
+    if (group == 'D')
+        return grupoD();
+    if (group == 'C')
+        return grupoC();
+    return grupoD() + " o " + grupoC();
 }
 
 } // namespace
 
-std::vector<RankingRow> groupDRanking(Session& session, groupd::Category category,
-                                      const std::optional<std::string>& season2)
+nlohmann::json buildJson(const BuildRecord& b)
 {
-    std::string database;
-    if (session.currentDb && !season2) {
-        database = *session.currentDb;
-    } else {
-        const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
-        groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions, category);
-        if (season2)
-            boxes.text2 = *season2;
-        const groupd::GroupDInputs in = groupd::groupDInputs(boxes, category, "");
-        database = groupd::groupDDatabasePaths(in, conditions, session.settings().loadExtra(),
-                                               session.programFolderText())
-                       .second;
-    }
-    const std::vector<TotalsRow> totals = session.work().totalsRows();
-    if (totals.empty())
-        return {};
-    return rankingRows(totals, ownersOf(session, database, true), groupd::betterCoefOf(category), KmShown::Plain);
+    nlohmann::json conditions = nlohmann::json::object();
+    for (const auto& [name, value] : b.conditions)
+        conditions[name] = value;
+    return {{"group", std::string(1, b.group)},
+            {"category", textOrNull(b.category)},
+            {"ring", textOrNull(b.ring)},
+            {"sex", textOrNull(b.sex)},
+            {"seasons", {{"first", b.season1}, {"second", b.season2}}},
+            {"files", {{"first", b.file1 ? nlohmann::json(*b.file1) : nlohmann::json(nullptr)}, {"second", b.file2}}},
+            {"conditions", conditions},
+            {"time", b.time.iso()},
+            {"serial", b.serial}};
 }
 
-std::vector<RankingRow> groupCRanking(Session& session, const std::optional<std::string>& season2)
+const BuildRecord& requireBuild(const std::optional<BuildRecord>& record, const OutputRequest& request)
 {
-    std::string database;
-    if (session.currentDb && !season2) {
-        database = *session.currentDb;
-    } else {
-        const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
-        groupc::GroupCBoxes boxes = groupc::groupCBoxes(conditions);
-        if (season2)
-            boxes.text2 = *season2;
-        const groupc::GroupCInputs in = groupc::groupCInputs(boxes, "Macho", "");
-        database = groupc::groupCDatabasePaths(in, conditions, session.programFolderText()).second;
-    }
-    const std::vector<TotalsRow> totals = session.work().totalsRows();
-    if (totals.empty())
-        return {};
-    return rankingRows(totals, ownersOf(session, database, false), BetterCoef::Lower, KmShown::Whole);
+    if (auto why = buildMismatch(record, request))
+        throw CliError(*why + "; ejecute antes " + whatToRun(record, request));
+    return *record;
 }
 
-const RankingRow* findRanked(const std::vector<RankingRow>& ranking, const std::string& ring)
+BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted)
 {
-    const std::string wanted = trimBlanks(ring);
-    for (const auto& row : ranking)
-        if (trimBlanks(row.anilla) == wanted)
-            return &row;
-    return nullptr;
+    BuildLists lists;
+    std::vector<TotalsRow> totals;
+    std::vector<ScoringRow> scoring;
+    std::string historyRing;
+    {
+        const WorkStore::ReadScope together(session.work());
+        lists.build = requireBuild(session.work().buildRecord(), request);
+        if (wanted.ranking)
+            totals = session.work().totalsRows();
+        if (wanted.history) {
+            historyRing = wanted.historyOf ? trimBlanks(*wanted.historyOf)
+                                           : lists.build.group == 'C' ? lists.build.ring : std::string();
+            if (!historyRing.empty())
+                scoring = session.work().scoringRowsOf(historyRing);
+        }
+    }
+    const BuildRecord& b = lists.build;
+    const bool groupD = b.group == 'D';
+    if (!totals.empty()) {
+        // The owners of the second season the build read, not of the seasons set since.
+        const auto db = session.openRaceDatabase(b.file2);
+        const OwnerIndex owners(db->socios(sociosRankingFields(groupD)));
+        lists.ranking = groupD ? rankingRows(totals, owners, groupd::betterCoefOf(groupd::buildFormula(b)), KmShown::Plain)
+                               : rankingRows(totals, owners, BetterCoef::Lower, KmShown::Whole);
+    }
+    if (!historyRing.empty())
+        lists.history = groupD ? groupd::pigeonHistory(scoring, groupd::buildFormula(b), historyRing)
+                               : historyRows(scoring, historyRing, HistoryOrder::DateOnly);
+    return lists;
 }
 
 } // namespace pendolia::cli

@@ -1,26 +1,43 @@
 #pragma once
 // The lists the Grupo D and Grupo C windows show after a build, rebuilt from the current work
-// tables for the commands that write or print them (write-list, write-certificate,
-// print-certificate). Owners come from the second season's race database: the session's when a
-// build ran in this process, else the one the stored conditions name (or `season2`).
+// tables for the commands that print or write them (grupo-d-history, write-list,
+// write-certificate, print-certificate). The build record is read together with the tables and
+// checked against what the command asks for; owners come from the second season's race
+// database the build read.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/core/session.hpp"
-#include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
+#include <nlohmann/json.hpp>
+
+#include "data/session.hpp"
+#include "data/build_record.hpp"
+#include "scoring/listing.hpp"
 
 namespace pendolia::cli {
 
-// The ranking list of Grupo D for a category (its order: A and B higher coefficient first).
-std::vector<RankingRow> groupDRanking(Session& session, groupd::Category category,
-                                      const std::optional<std::string>& season2);
+// The "build" object of --json: group, category, ring, sex, seasons, files, conditions, time.
+nlohmann::json buildJson(const BuildRecord& build);
 
-// The ranking list of Grupo C (no club; whole kilometres; lower coefficient first).
-std::vector<RankingRow> groupCRanking(Session& session, const std::optional<std::string>& season2);
+// The record, when it serves the request; else CliError saying what the work tables hold and
+// which command to run first ("...; ejecute antes grupo-d --category E").
+const BuildRecord& requireBuild(const std::optional<BuildRecord>& record, const OutputRequest& request);
 
-// The ranking row of a ring (trimmed rings compared); nullptr when the ring is not ranked.
-const RankingRow* findRanked(const std::vector<RankingRow>& ranking, const std::string& ring);
+struct BuildLists {
+    BuildRecord build;
+    std::vector<scoring::RankingRow> ranking; // when asked for
+    std::vector<scoring::HistoryRow> history; // of the ring asked for, else of a Grupo C build's pigeon
+};
+
+struct ListsWanted {
+    bool ranking = true;
+    std::optional<std::string> historyOf; // a ring; unset: the judged pigeon of a Grupo C build
+    bool history = true;
+};
+
+// Reads the record and the work tables in one read (another program's build is seen whole or
+// not at all), refuses as requireBuild does, and makes the lists in the order of the build.
+BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted);
+
 
 } // namespace pendolia::cli

@@ -2,7 +2,7 @@
 // A printed page as the layouts describe it: lines of text items in a fixed-pitch font, with the
 // two layout steps "n blanks" and "move to column n", font size and bold per item, and explicit
 // page breaks. Built by library code (certificates, classification); drawn by the renderer in
-// src/ui/render on a printer or a PDF file.
+// src/render on a printer or a PDF file.
 #include <string>
 #include <vector>
 

@@ -31,7 +31,7 @@ std::string fixedWidth(std::string_view text, std::size_t width);
 // Characters (code points) in a UTF-8 text.
 std::size_t textLength(std::string_view text);
 
-// Trims blanks (spaces only, as the original's trim) at both ends.
+// Trims blanks at both ends: spaces only (a tab or a line break stays).
 std::string trimBlanks(std::string_view text);
 
 // Upper-cases a UTF-8 text, including the Spanish letters (ñ -> Ñ, ó -> Ó).

@@ -117,4 +117,17 @@ const ConditionField* findConditionField(const std::string& name)
     return nullptr;
 }
 
+ScoringFormula formulaInEffect(const ExtraSettings& extra, char category)
+{
+    const auto it = extra.formulas.find(category);
+    if (it != extra.formulas.end() && formulaAllowed(category, it->second))
+        return it->second;
+    return usualFormula(category);
+}
+
+std::string_view formulaNameInEffect(const ExtraSettings& extra, char category)
+{
+    return formulaName(formulaInEffect(extra, category));
+}
+
 } // namespace pendolia

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "config/scoring_formula.hpp"
+
 namespace pendolia {
 
 struct Conditions {
@@ -55,8 +57,16 @@ struct ExtraSettings {
     std::string federacion = "Federacion Colombofila Marvanza";
     // Drive letter (upper case) -> folder; a letter without entry maps to <data>/drives/<x>/.
     std::map<char, std::string> unidades;
+    // Category letter (upper case) -> the scoring formula chosen for it; a category without an
+    // entry scores by its usual formula.
+    std::map<char, ScoringFormula> formulas;
 
     bool operator==(const ExtraSettings&) const = default;
 };
+
+// The scoring formula in effect for a category ('A' .. 'E'): the one chosen, else the usual one.
+ScoringFormula formulaInEffect(const ExtraSettings& extra, char category);
+// Its stored name ("puntos", "coeficiente", "coeficiente-sin-tope").
+std::string_view formulaNameInEffect(const ExtraSettings& extra, char category);
 
 } // namespace pendolia

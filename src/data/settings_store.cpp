@@ -103,6 +103,8 @@ void writeExtra(sqlite3* db, const std::filesystem::path& file, const ExtraSetti
     store("federacion", extra.federacion);
     for (const auto& [letter, folder] : extra.unidades)
         store(std::string("unidad.") + letter, folder);
+    for (const auto& [letter, formula] : extra.formulas)
+        store(formulaKey(letter), std::string(formulaName(formula)));
 }
 
 } // namespace
@@ -170,6 +172,12 @@ ExtraSettings SettingsStore::loadExtra() const
                 letter = static_cast<char>(letter - 'a' + 'A');
             if (letter >= 'A' && letter <= 'Z')
                 extra.unidades[letter] = value;
+        } else if (const auto category = formulaKeyCategory(key)) {
+            // A stored value that is not a formula the category takes is left out: the category
+            // then scores by its usual formula.
+            const FormulaChoice choice = parseFormulaSetting(*category, value);
+            if (choice.formula)
+                extra.formulas[*category] = *choice.formula;
         }
     }
     return extra;

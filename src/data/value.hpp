@@ -23,8 +23,8 @@ public:
     bool isNumber() const { return std::holds_alternative<double>(v_); }
     bool isDate() const { return std::holds_alternative<DateTime>(v_); }
 
-    // Text as the original would convert the value: Null -> "", number -> plainNumber(),
-    // date -> shortDate() (DD/MM/YYYY[ HH:MM:SS]).
+    // The value as a text, the one conversion every text field uses: Null -> "", number ->
+    // plainNumber(), date -> shortDate() (DD/MM/YYYY[ HH:MM:SS]).
     std::string text() const;
     // Number: Null -> nullopt; number as is; text -> numberValue() of it (an empty or non-numeric
     // text gives nullopt, not 0, so that a damaged field never counts as a real 0);

@@ -20,6 +20,16 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS categoriaa1 ("
     " anilla TEXT, licencia TEXT, concurso REAL, distancia REAL, coef REAL);";
 
+// The record of the build beside the tables: one row (grupo Null: no build) and its named
+// condition values. A work database of an earlier version gets the tables, empty, when opened.
+const char* const kRecordSchema =
+    "CREATE TABLE IF NOT EXISTS elaboracion ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1), serie INTEGER NOT NULL DEFAULT 0,"
+    " grupo TEXT CHECK (grupo IS NULL OR grupo IN ('D', 'C')), categoria TEXT, anilla TEXT, sexo TEXT,"
+    " temporada1 TEXT, temporada2 TEXT, archivo1 TEXT, archivo2 TEXT, hora TEXT);"
+    "CREATE TABLE IF NOT EXISTS elaboracion_condicion ("
+    " orden INTEGER PRIMARY KEY, nombre TEXT NOT NULL, valor TEXT NOT NULL);";
+
 // The history look-up goes by ring with trailing blanks disregarded.
 const char* const kRingIndex = "CREATE INDEX IF NOT EXISTS categoriaa_anilla ON categoriaa (rtrim(anilla))";
 
@@ -60,6 +70,7 @@ WorkStore::WorkStore(const std::filesystem::path& file) : file_(file)
         sql::exec(db_, "PRAGMA cache_size=-65536", file_);
         sql::Transaction t(db_, file_);
         sql::exec(db_, kSchema, file_);
+        sql::exec(db_, kRecordSchema, file_);
         sql::exec(db_, kRingIndex, file_);
         t.commit();
     } catch (...) {
@@ -74,7 +85,19 @@ WorkStore::~WorkStore()
     sql::close(db_);
 }
 
+BuildRecord WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
+                               BuildRecord record)
+{
+    return *write(scoring, totals, std::move(record));
+}
+
 void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals)
+{
+    write(scoring, totals, std::nullopt);
+}
+
+std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scoring,
+                                            const std::vector<TotalsRow>& totals, std::optional<BuildRecord> record)
 {
     sql::Transaction t(db_, file_);
     // Filling without the index and building it once afterwards is much faster for big builds.
@@ -119,7 +142,101 @@ void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vecto
         }
     }
     sql::exec(db_, kRingIndex, file_);
+    {
+        long long serial = 0;
+        sql::Statement last(db_, "SELECT serie FROM elaboracion WHERE id = 1", file_);
+        if (last.step())
+            serial = last.integer(0);
+        ++serial;
+        if (record)
+            record->serial = serial;
+        sql::exec(db_, "DELETE FROM elaboracion_condicion", file_);
+        sql::Statement put(db_,
+                           "INSERT OR REPLACE INTO elaboracion (id, serie, grupo, categoria, anilla, sexo, temporada1,"
+                           " temporada2, archivo1, archivo2, hora) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           file_);
+        put.bindInt(1, serial);
+        if (record) {
+            put.bind(2, std::optional<std::string>(std::string(1, record->group)));
+            put.bind(3, std::optional<std::string>(record->category));
+            put.bind(4, std::optional<std::string>(record->ring));
+            put.bind(5, std::optional<std::string>(record->sex));
+            put.bind(6, std::optional<std::string>(record->season1));
+            put.bind(7, std::optional<std::string>(record->season2));
+            put.bind(8, record->file1);
+            put.bind(9, std::optional<std::string>(record->file2));
+            put.bind(10, std::optional<std::string>(record->time.iso()));
+        }
+        put.step();
+        if (record) {
+            sql::Statement condition(
+                db_, "INSERT INTO elaboracion_condicion (orden, nombre, valor) VALUES (?, ?, ?)", file_);
+            long long n = 0;
+            for (const auto& [name, value] : record->conditions) {
+                condition.bindInt(1, ++n);
+                condition.bindText(2, name);
+                condition.bindText(3, value);
+                condition.step();
+                condition.reset();
+            }
+        }
+    }
     t.commit();
+    return record;
+}
+
+std::optional<BuildRecord> WorkStore::buildRecord() const
+{
+    // A database the program only reads may predate the record: no table is no build.
+    {
+        sql::Statement has(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'elaboracion'",
+                           file_);
+        if (!has.step() || has.integer(0) == 0)
+            return std::nullopt;
+    }
+    BuildRecord r;
+    {
+        sql::Statement s(db_,
+                         "SELECT serie, grupo, categoria, anilla, sexo, temporada1, temporada2, archivo1, archivo2,"
+                         " hora FROM elaboracion WHERE id = 1",
+                         file_);
+        if (!s.step())
+            return std::nullopt;
+        const std::string group = s.text(1).value_or("");
+        if (group != "D" && group != "C")
+            return std::nullopt;
+        r.serial = s.integer(0);
+        r.group = group[0];
+        r.category = s.text(2).value_or("");
+        r.ring = s.text(3).value_or("");
+        r.sex = s.text(4).value_or("");
+        r.season1 = s.text(5).value_or("");
+        r.season2 = s.text(6).value_or("");
+        r.file1 = s.text(7);
+        r.file2 = s.text(8).value_or("");
+        if (auto time = s.text(9))
+            r.time = DateTime::parseIso(*time).value_or(DateTime{});
+    }
+    sql::Statement c(db_, "SELECT nombre, valor FROM elaboracion_condicion ORDER BY orden", file_);
+    while (c.step())
+        r.conditions.emplace_back(c.text(0).value_or(""), c.text(1).value_or(""));
+    return r;
+}
+
+WorkStore::ReadScope::ReadScope(const WorkStore& store) : store_(store)
+{
+    sql::exec(store_.db_, "BEGIN", store_.file_);
+    open_ = true;
+}
+
+WorkStore::ReadScope::~ReadScope()
+{
+    if (open_)
+        try {
+            sql::exec(store_.db_, "COMMIT", store_.file_);
+        } catch (...) {
+            // Nothing was written; ending a read cannot lose anything.
+        }
 }
 
 std::vector<ScoringRow> WorkStore::scoringRows() const

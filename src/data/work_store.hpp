@@ -1,11 +1,13 @@
 #pragma once
-// The work database grupod.db (SQLite): scoring table `categoriaa`, totals table `categoriaa1`.
+// The work database grupod.db (SQLite): scoring table `categoriaa`, totals table `categoriaa1`,
+// and beside them the record of the build that wrote them (`elaboracion`, `elaboracion_condicion`).
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/date_time.hpp"
+#include "data/build_record.hpp"
 #include "data/settings_store.hpp"
 
 struct sqlite3;
@@ -53,9 +55,31 @@ public:
     WorkStore(const WorkStore&) = delete;
     WorkStore& operator=(const WorkStore&) = delete;
 
-    // Empties both tables and writes the new rows, in the order given, in one transaction:
-    // on any failure the previous contents stay. Throws StoreError.
+    // Empties both tables and writes the new rows, in the order given, with the record of the
+    // build that made them, in one transaction: on any failure the previous tables and record
+    // stay. Returns the record as stored (with its serial). Throws StoreError.
+    BuildRecord replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
+                        BuildRecord record);
+    // The same for rows that no build made: the record is emptied ("no build yet").
     void replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals);
+
+    // The record of the build that wrote the tables; nullopt when there is none (a fresh work
+    // database, one written before the record existed, or rows that no build made).
+    std::optional<BuildRecord> buildRecord() const;
+
+    // Reads made while a ReadScope lives see one state of the database: a build that another
+    // program commits meanwhile is seen whole or not at all (record and tables together).
+    class ReadScope {
+    public:
+        explicit ReadScope(const WorkStore& store);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        const WorkStore& store_;
+        bool open_ = false;
+    };
 
     // All rows, in write order.
     std::vector<ScoringRow> scoringRows() const;
@@ -66,6 +90,8 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
+    std::optional<BuildRecord> write(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
+                                     std::optional<BuildRecord> record);
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
 };

@@ -8,7 +8,7 @@
 
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
-#include "groupd/opened_seasons.hpp"
+#include "scoring/opened_seasons.hpp"
 
 namespace pendolia::explain {
 
@@ -105,6 +105,7 @@ Explanation explainGroupD(const groupd::GroupDInputs& in, const SeasonData* firs
     // a ring; the collector keeps only this ring's results.
     groupd::GroupDInputs all = in;
     all.ring.clear();
+    e.formula = groupd::formulaOf(all);
     FateCollector fates(e.ring);
     groupd::computeGroupD(all, first, second, members, &fates);
     settle(e, fates, members);
@@ -140,8 +141,10 @@ Explanation explain(Session& session, const ExplainRequest& request)
     if (const auto* d = std::get_if<groupd::GroupDInputs>(&request.inputs)) {
         groupd::GroupDInputs all = *d;
         all.ring.clear();
-        const SeasonPaths paths =
-            groupd::groupDDatabasePaths(all, conditions, session.settings().loadExtra(), session.programFolderText());
+        const ExtraSettings extra = session.settings().loadExtra();
+        if (!all.formula)
+            all.formula = groupd::formulaInEffect(extra, all.category);
+        const SeasonPaths paths = groupd::groupDDatabasePaths(all, conditions, extra, session.programFolderText());
         const OpenedSeasons s = openSeasons(session, paths, {}, true);
         Explanation e = explainGroupD(all, s.firstSeason(), s.second(), s.members, ring);
         e.paths = paths;
@@ -230,7 +233,38 @@ std::string motiveLabel(Fate fate)
     return "?";
 }
 
+namespace {
+
+// The formula of a Grupo D explanation when it is not the category's usual one.
+std::optional<ScoringFormula> chosenFormula(const Explanation& e)
+{
+    if (!e.groupD || !e.category || !e.formula || *e.formula == groupd::usualFormula(*e.category))
+        return std::nullopt;
+    return e.formula;
+}
+
+std::string winsText(ScoringFormula f)
+{
+    return higherIsBetter(f) ? "el más alto gana" : "el más bajo gana";
+}
+
+std::string detailOf(const ResultFate& r, const std::optional<ScoringFormula>& chosen);
+
+} // namespace
+
 std::string resultDetail(const ResultFate& r)
+{
+    return detailOf(r, std::nullopt);
+}
+
+std::string resultDetail(const Explanation& e, const ResultFate& r)
+{
+    return detailOf(r, chosenFormula(e));
+}
+
+namespace {
+
+std::string detailOf(const ResultFate& r, const std::optional<ScoringFormula>& chosen)
 {
     switch (r.fate) {
     case Fate::Counted:
@@ -257,15 +291,19 @@ std::string resultDetail(const ResultFate& r)
             return std::string("El mismo concurso ya está escrito para ese día (") +
                    (r.tier > 0 ? "por otro tramo" : "la misma temporada leída dos veces") + ")";
         return "El mismo día queda el concurso " + r.betterCodigo + ", de mejor coeficiente (" +
-               shownCoef(r.betterCoef) + " frente a " + shownCoef(r.coef.value_or(0)) + ")";
+               (chosen ? winsText(*chosen) + ": " : std::string()) + shownCoef(r.betterCoef) + " frente a " +
+               shownCoef(r.coef.value_or(0)) + ")";
     case Fate::BeyondBestRaces:
-        return "Es el " + ordinal(r.rank) + " mejor resultado; solo cuentan los " + num(r.maxRaces) + " mejores";
+        return "Es el " + ordinal(r.rank) + " mejor resultado" + (chosen ? " (" + winsText(*chosen) + ")" : "") +
+               "; solo cuentan los " + num(r.maxRaces) + " mejores";
     case Fate::TierFull:
         return "Es el " + ordinal(r.rank) + " mejor del tramo " + std::to_string(r.fullTier) +
                ", que ya tiene dos mejores";
     }
     return {};
 }
+
+} // namespace
 
 std::string verdictDetail(const Explanation& e)
 {
@@ -297,8 +335,12 @@ std::string heading(const Explanation& e)
 {
     if (e.groupD) {
         const int n = e.category ? static_cast<int>(*e.category) + 1 : 0; // A..E print as D1..D5
-        return "Grupo D" + std::to_string(n) + " SPORT Internacional (Categoria " +
-               std::string(1, e.category ? groupd::categoryLetter(*e.category) : '?') + "), anilla " + e.ring;
+        std::string text = "Grupo D" + std::to_string(n) + " SPORT Internacional (Categoria " +
+                           std::string(1, e.category ? groupd::categoryLetter(*e.category) : '?') + "), anilla " +
+                           e.ring;
+        if (const auto chosen = chosenFormula(e))
+            text += ", fórmula " + std::string(formulaLabel(*chosen));
+        return text;
     }
     return "Grupo C Standar Internacional, anilla " + e.ring + ", " + (e.sex == "Macho" ? "Macho" : "Hembra");
 }
@@ -330,7 +372,7 @@ std::vector<std::vector<std::string>> tableRows(const Explanation& e)
     for (const ResultFate& r : e.results)
         rows.push_back({seasonYear(e, r), r.fecha ? shortDate(r.fecha->dateOnly()) : std::string(), trimBlanks(r.codigo),
                         trimBlanks(r.cnombre), r.tier > 0 ? std::to_string(r.tier) : std::string(), motiveLabel(r.fate),
-                        resultDetail(r)});
+                        resultDetail(e, r)});
     return rows;
 }
 
@@ -371,7 +413,7 @@ nlohmann::ordered_json toJson(const Explanation& e)
         row["temporada"] = seasonYear(e, r);
         row["tramo"] = r.tier > 0 ? J(r.tier) : J(nullptr);
         row["motivo"] = std::string(fateCode(r.fate));
-        row["detalle"] = resultDetail(r);
+        row["detalle"] = resultDetail(e, r);
         row["palomas"] = numberOrNull(r.pigeons);
         row["socios"] = numberOrNull(r.members);
         row["puesto"] = numberOrNull(r.place);

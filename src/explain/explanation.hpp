@@ -33,15 +33,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/session.hpp"
 #include "common/page_model.hpp"
+#include "data/session.hpp"
 #include "groupc/group_c.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/result_fate.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/result_fate.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::explain {
+
+// An explanation reads the fates the scoring engine records.
+using namespace scoring;
 
 // What to explain: the inputs of "Empezar" of one group (as the window or the command line
 // would pass them) and the ring. Grupo C judges the ring itself (its `canilla` is set to it).
@@ -60,6 +63,9 @@ std::string_view verdictCode(VerdictReason reason);
 struct Explanation {
     bool groupD = true;
     std::optional<groupd::Category> category; // Grupo D
+    // Grupo D: the scoring formula the chain applied. When it is not the category's usual one the
+    // heading names it and the details that pick the better result say which one wins.
+    std::optional<ScoringFormula> formula;
     std::string sex;                           // Grupo C: the text of the sex box
     std::string ring;
     std::string season1Year, season2Year;      // the seasons the databases were read for
@@ -82,13 +88,15 @@ Explanation explainGroupD(const groupd::GroupDInputs& in, const SeasonData* firs
 Explanation explainGroupC(const groupc::GroupCInputs& in, const SeasonData* first, const SeasonData& second,
                           const OwnerIndex& members, const std::string& ring);
 
-// From the race databases of the session's settings, as "Empezar" opens them. Throws RaceDbError
+// From the race databases of the session's settings, as "Empezar" opens them; Grupo D inputs
+// without a formula take the one the settings choose for the category. Throws RaceDbError
 // naming a missing database, std::invalid_argument for an empty ring. Writes nothing.
 Explanation explain(Session& session, const ExplainRequest& request);
 
 // Texts for a person, in Spanish, numbers with the shown decimal sign.
 std::string motiveLabel(Fate fate);                 // short: "Cuenta", "Pocas palomas", ...
-std::string resultDetail(const ResultFate& result); // the figures behind the fate
+std::string resultDetail(const ResultFate& result); // the figures behind the fate (usual formula)
+std::string resultDetail(const Explanation& e, const ResultFate& result);
 std::string verdictDetail(const Explanation& e);
 std::string heading(const Explanation& e);          // "Grupo D1 SPORT Internacional, anilla 07-123"
 std::string seasonYear(const Explanation& e, const ResultFate& result);

@@ -5,7 +5,8 @@
 #include "common/number_text.hpp"
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
-#include "groupd/opened_seasons.hpp"
+#include "common/progress.hpp"
+#include "scoring/opened_seasons.hpp"
 
 namespace pendolia::groupc {
 
@@ -173,6 +174,27 @@ GroupCOutcome computeGroupC(const GroupCInputs& in, const SeasonData* first, con
     return out;
 }
 
+BuildRecord groupCBuildRecord(const GroupCInputs& in, const SeasonPaths& paths)
+{
+    BuildRecord r;
+    r.group = 'C';
+    r.ring = trimBlanks(in.canilla);
+    r.sex = in.sex;
+    r.season1 = in.season1;
+    r.season2 = in.season2;
+    r.file1 = paths.first;
+    r.file2 = paths.second;
+    // The race conditions loaded at start-up and the kilometre boxes as they stood at "Empezar".
+    r.conditions = {{"socios", std::to_string(in.wconcursante)},
+                    {"palomas", std::to_string(in.wpalomas)},
+                    {"porcentaje", std::to_string(in.wciento)},
+                    {"km_machos_1", in.maleFirst},
+                    {"km_hembras_1", in.femaleFirst},
+                    {"km_machos_2", in.maleSecond},
+                    {"km_hembras_2", in.femaleSecond}};
+    return r;
+}
+
 GroupCOutcome runGroupC(Session& session, const GroupCInputs& in, FateCollector* fates)
 {
     const std::string ring = trimBlanks(in.canilla);
@@ -186,9 +208,10 @@ GroupCOutcome runGroupC(Session& session, const GroupCInputs& in, FateCollector*
     const OpenedSeasons seasons = openSeasons(session, paths, ring, false);
     GroupCOutcome out = computeGroupC(in, seasons.firstSeason(), seasons.second(), seasons.members, fates);
     out.paths = paths;
-    writeWorkTables(session.work(), out.tables);
-    session.firstSeasonDb = paths.first;
-    session.currentDb = paths.second;
+    BuildRecord record = groupCBuildRecord(in, paths);
+    record.time = localTimeNow();
+    reportProgress("Grabando las tablas de trabajo");
+    out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
     return out;
 }
 

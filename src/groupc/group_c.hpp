@@ -8,14 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/session.hpp"
 #include "config/conditions.hpp"
+#include "data/session.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/result_fate.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/result_fate.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::groupc {
+
+// Grupo C is a configuration of the shared scoring engine.
+using namespace scoring;
 
 // What the window loads at start-up: `wciento`, `wconcursante`, `wpalomas` (whole numbers, Null
 // as 0) and the box texts, with the four kilometre boxes derived from targets and shares.
@@ -66,19 +69,24 @@ Requirement requirementFor(const GroupCInputs& in);
 // against the requirement; a totals row when both are reached.
 WorkTables qualifyPigeons(const GroupCInputs& in, std::vector<ScoringRow> rows, FateCollector* fates = nullptr);
 
+// The record of a build from its inputs and the race databases it read (time left unset).
+BuildRecord groupCBuildRecord(const GroupCInputs& in, const SeasonPaths& paths);
+
 struct GroupCOutcome {
     WorkTables tables;
     std::vector<RankingRow> ranking;  // `club` unused
     std::vector<HistoryRow> history;  // of the first ranked pigeon; `q` unused
     std::string message;              // "No Hay Ningun Registro " when nothing qualified
     SeasonPaths paths;
+    BuildRecord build;                // as stored beside the work tables (runGroupC only)
 };
 
 GroupCOutcome computeGroupC(const GroupCInputs& in, const SeasonData* first, const SeasonData& second,
                             const OwnerIndex& members, FateCollector* fates = nullptr);
 
 // The whole "Empezar" chain on a session (RaceDbError naming the path of a missing database;
-// nothing written then). An empty ring builds nothing: std::invalid_argument.
+// nothing written then): the work tables and the build record in one transaction. An empty ring
+// builds nothing: std::invalid_argument.
 GroupCOutcome runGroupC(Session& session, const GroupCInputs& in, FateCollector* fates = nullptr);
 
 } // namespace pendolia::groupc

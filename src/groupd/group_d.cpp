@@ -5,8 +5,9 @@
 #include "common/number_text.hpp"
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
+#include "common/progress.hpp"
 #include "common/ring.hpp"
-#include "groupd/opened_seasons.hpp"
+#include "scoring/opened_seasons.hpp"
 
 namespace pendolia::groupd {
 
@@ -29,15 +30,41 @@ char categoryLetter(Category c)
     return "ABCDE"[static_cast<int>(c)];
 }
 
-BetterCoef betterCoefOf(Category c)
+ScoringFormula usualFormula(Category c)
 {
-    return c == Category::A || c == Category::B ? BetterCoef::Higher : BetterCoef::Lower;
+    return pendolia::usualFormula(categoryLetter(c));
 }
 
-HistoryOrder historyOrderOf(Category c)
+ScoringFormula formulaInEffect(const ExtraSettings& extra, Category c)
 {
-    return betterCoefOf(c) == BetterCoef::Higher ? HistoryOrder::DateThenHigherCoef
-                                                 : HistoryOrder::DateThenLowerCoef;
+    return pendolia::formulaInEffect(extra, categoryLetter(c));
+}
+
+BetterCoef betterCoefOf(ScoringFormula f)
+{
+    return higherIsBetter(f) ? BetterCoef::Higher : BetterCoef::Lower;
+}
+
+HistoryOrder historyOrderOf(ScoringFormula f)
+{
+    return higherIsBetter(f) ? HistoryOrder::DateThenHigherCoef : HistoryOrder::DateThenLowerCoef;
+}
+
+CoefRule coefRuleOf(ScoringFormula f)
+{
+    switch (f) {
+    case ScoringFormula::Puntos: return CoefRule::FromLimit;
+    case ScoringFormula::Coeficiente: return CoefRule::PerPigeons;
+    case ScoringFormula::CoeficienteSinTope: break;
+    }
+    return CoefRule::PerPigeonsUncapped;
+}
+
+ScoringFormula formulaOf(const GroupDInputs& in)
+{
+    if (in.formula && formulaAllowed(categoryLetter(in.category), *in.formula))
+        return *in.formula;
+    return usualFormula(in.category);
 }
 
 namespace {
@@ -176,8 +203,7 @@ ScanRules rulesFor(const GroupDInputs& in, int season, int tier, const Range& ra
     r.pigeonThreshold = pigeons;
     r.rangeFrom = range.from;
     r.rangeTo = range.to;
-    const bool fromLimit = in.category == Category::A || in.category == Category::B;
-    r.coefficient = fromLimit ? CoefRule::FromLimit : CoefRule::PerPigeons;
+    r.coefficient = coefRuleOf(formulaOf(in));
     return r;
 }
 
@@ -229,7 +255,7 @@ void noteVerdict(FateCollector* fates, const PigeonTotals& t, bool ranked, doubl
 
 WorkTables qualifyBestRaces(const GroupDInputs& in, ScoringSet& set, FateCollector* fates)
 {
-    const BetterCoef better = betterCoefOf(in.category);
+    const BetterCoef better = betterCoefOf(formulaOf(in));
     const double minKm = minimumKm(in);
     const double maxRaces = numberValue(in.races);
     auto& rows = set.rows();
@@ -280,12 +306,14 @@ WorkTables qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* 
     const double minKm = minimumKm(in);
     const auto ranges = tierRanges(in);
 
-    applySameDayRule(set, BetterCoef::Lower, SameDayDates::EqualValue, fates);
+    // Category D takes only lowest-first formulas (formulaOf holds to that).
+    const BetterCoef better = betterCoefOf(formulaOf(in));
+    applySameDayRule(set, better, SameDayDates::EqualValue, fates);
 
     // Two results per tier: best first, a result counted in every tier whose range holds it,
     // deleted when one of those tiers already holds two better ones.
-    auto byCoef = set.byPigeon([](const ScoringRow& a, const ScoringRow& b) {
-        return a.coef < b.coef;
+    auto byCoef = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
+        return compareCoef(a.coef, b.coef, better) < 0;
     });
     for (auto run : set.pigeonRuns(byCoef)) {
         std::array<int, 3> count{0, 0, 0};
@@ -312,10 +340,10 @@ WorkTables qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* 
     }
 
     WorkTables out;
-    auto order = set.byPigeon([](const ScoringRow& a, const ScoringRow& b) {
+    auto order = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
         if (a.codigo != b.codigo)
             return a.codigo < b.codigo;
-        return a.coef < b.coef;
+        return compareCoef(a.coef, b.coef, better) < 0;
     });
     for (auto run : set.pigeonRuns(order)) {
         PigeonTotals t = totalsOf(set, order, run);
@@ -341,7 +369,7 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
 {
     GroupDOutcome out;
     out.tables = qualifyPigeons(in, buildScoringTable(in, first, second, fates), fates);
-    out.ranking = rankingRows(out.tables.totals, members, betterCoefOf(in.category), KmShown::Plain);
+    out.ranking = rankingRows(out.tables.totals, members, betterCoefOf(formulaOf(in)), KmShown::Plain);
     if (out.ranking.empty())
         out.message = "No Hay Ningun Registro ";
     if (fates)
@@ -349,26 +377,69 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
     return out;
 }
 
-GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector* fates)
+BuildRecord groupDBuildRecord(const GroupDInputs& in, const SeasonPaths& paths)
+{
+    BuildRecord r;
+    r.group = 'D';
+    r.category = std::string(1, categoryLetter(in.category));
+    r.ring = trimBlanks(in.ring);
+    r.season1 = in.season1;
+    r.season2 = in.season2;
+    r.file1 = paths.first;
+    r.file2 = paths.second;
+    // Where each value comes from: the loaded category conditions or the boxes at "Empezar".
+    r.conditions = {{"km", in.kms},
+                    {"porcentaje", std::to_string(in.loaded.percentage)},
+                    {"concursos", in.races},
+                    {"socios", std::to_string(in.loaded.members)},
+                    {"palomas", std::to_string(in.loaded.pigeons[0])},
+                    {"desde", in.from1},
+                    {"hasta", in.to1}};
+    if (in.category == Category::D) {
+        r.conditions.insert(r.conditions.end(), {{"palomas2", std::to_string(in.loaded.pigeons[1])},
+                                                 {"desde2", in.from2},
+                                                 {"hasta2", in.to2},
+                                                 {"palomas3", std::to_string(in.loaded.pigeons[2])},
+                                                 {"desde3", in.from3},
+                                                 {"hasta3", in.to3}});
+    }
+    r.conditions.emplace_back("formula", std::string(formulaName(formulaOf(in))));
+    return r;
+}
+
+GroupDOutcome runGroupD(Session& session, const GroupDInputs& given, FateCollector* fates)
 {
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
     const ExtraSettings extra = session.settings().loadExtra();
+    GroupDInputs in = given;
+    if (!in.formula)
+        in.formula = formulaInEffect(extra, in.category);
     const SeasonPaths paths = groupDDatabasePaths(in, conditions, extra, session.programFolderText());
 
     // A missing database fails before anything is read or written: the work tables stay.
     const OpenedSeasons seasons = openSeasons(session, paths, in.ring, true);
     GroupDOutcome out = computeGroupD(in, seasons.firstSeason(), seasons.second(), seasons.members, fates);
     out.paths = paths;
-    writeWorkTables(session.work(), out.tables);
-    session.firstSeasonDb = paths.first;
-    session.currentDb = paths.second;
+    BuildRecord record = groupDBuildRecord(in, paths);
+    record.time = localTimeNow();
+    reportProgress("Grabando las tablas de trabajo");
+    out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
     return out;
 }
 
-std::vector<HistoryRow> pigeonHistory(const std::vector<ScoringRow>& rows, Category category,
+ScoringFormula buildFormula(const BuildRecord& build)
+{
+    for (const auto& [name, value] : build.conditions)
+        if (name == "formula")
+            if (const auto f = formulaFromName(value))
+                return *f;
+    return usualFormula(categoryFromText(build.category).value_or(Category::A));
+}
+
+std::vector<HistoryRow> pigeonHistory(const std::vector<ScoringRow>& rows, ScoringFormula formula,
                                       std::string_view ring)
 {
-    return historyRows(rows, ring, historyOrderOf(category));
+    return historyRows(rows, ring, historyOrderOf(formula));
 }
 
 } // namespace pendolia::groupd

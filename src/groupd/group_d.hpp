@@ -8,22 +8,30 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/session.hpp"
 #include "config/conditions.hpp"
-#include "groupd/listing.hpp"
-#include "groupd/result_fate.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "data/session.hpp"
+#include "scoring/listing.hpp"
+#include "scoring/result_fate.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::groupd {
+
+// Grupo D is a configuration of the shared scoring engine.
+using namespace scoring;
 
 enum class Category { A, B, C, D, E };
 
 // "A" .. "E" (exactly one letter, either case); nullopt otherwise.
 std::optional<Category> categoryFromText(std::string_view text);
 char categoryLetter(Category c);
-// A and B score higher-is-better; C, D, E lower-is-better.
-BetterCoef betterCoefOf(Category c);
-HistoryOrder historyOrderOf(Category c);
+// The scoring formula: the one the settings choose for the category, else its usual one
+// (A and B points, higher is better; C, D and E coefficient, lower is better). Every rule that
+// picks the better result (same day, best races, tiers, ranking, history) follows its direction.
+ScoringFormula usualFormula(Category c);
+ScoringFormula formulaInEffect(const ExtraSettings& extra, Category c);
+BetterCoef betterCoefOf(ScoringFormula f);
+HistoryOrder historyOrderOf(ScoringFormula f);
+CoefRule coefRuleOf(ScoringFormula f);
 
 // What the category handler loads from the conditions record: percentage, members and the
 // pigeon thresholds (tiers 2 and 3 in category D only) as whole numbers, Null as 0.
@@ -58,7 +66,12 @@ struct GroupDInputs {
     std::string from2, to2;       // Text12, Text13 (category D)
     std::string from3, to3;       // Text16, Text17 (category D)
     std::string ring;             // ring filter: trimmed Text15, "" for every pigeon
+    // The scoring formula; none: the category's usual formula (runGroupD then takes the one the
+    // settings choose).
+    std::optional<ScoringFormula> formula;
 };
+// The formula a build applies: the inputs', else the category's usual one.
+ScoringFormula formulaOf(const GroupDInputs& in);
 // The inputs a window with untouched boxes would pass (what the command line uses).
 GroupDInputs groupDInputs(const GroupDBoxes& boxes, Category category, std::string_view ringBox);
 
@@ -78,11 +91,15 @@ std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonDa
 // pigeon whose kilometres are more than the minimum.
 WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, FateCollector* fates = nullptr);
 
+// The record of a build from its inputs and the race databases it read (time left unset).
+BuildRecord groupDBuildRecord(const GroupDInputs& in, const SeasonPaths& paths);
+
 struct GroupDOutcome {
     WorkTables tables;
     std::vector<RankingRow> ranking;
     std::string message; // "No Hay Ningun Registro " when nothing is ranked, else ""
     SeasonPaths paths;
+    BuildRecord build;   // as stored beside the work tables (runGroupD only)
 };
 
 // Build, qualification and ranking rows from seasons in memory (no database touched).
@@ -90,12 +107,18 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
                             const OwnerIndex& members, FateCollector* fates = nullptr);
 
 // The whole "Empezar" chain: opens both seasons' race databases (RaceDbError naming the path
-// when one is missing, nothing written), builds, qualifies, writes both work tables in one
-// transaction, sets the session's race databases and returns the ranking.
+// when one is missing, nothing written), builds, qualifies, writes both work tables and the
+// build record (with the formula applied) in one transaction and returns the ranking with the
+// record. Inputs without a formula take the one the settings choose for the category.
 GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector* fates = nullptr);
 
-// The history list of one pigeon from the work tables' rows.
-std::vector<HistoryRow> pigeonHistory(const std::vector<ScoringRow>& rows, Category category,
+// The history list of one pigeon from the work tables' rows: by date, then the better
+// coefficient of the formula first.
+// The formula a Grupo D build applied, as its record keeps it; a record without one (written
+// before formulas could be chosen) applied the usual formula of its category.
+ScoringFormula buildFormula(const BuildRecord& build);
+
+std::vector<HistoryRow> pigeonHistory(const std::vector<ScoringRow>& rows, ScoringFormula formula,
                                       std::string_view ring);
 
 } // namespace pendolia::groupd

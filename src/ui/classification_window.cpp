@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "app/core/session.hpp"
 #include "classification/classification_document.hpp"
 #include "classification/classification_page.hpp"
 #include "classification/classification_source.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "common/output_destination.hpp"
+#include "data/session.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
 #include "ui/list_tools.hpp"
@@ -277,7 +277,7 @@ void ClassificationWindow::load()
     bool failed = false;
     try {
         *opened_ = openClassification(session_, session_.selectedRaceCode,
-                                      historyClassificationDatabases(session_), decimalSign());
+                                      historyClassificationDatabases(session_.work().buildRecord()), decimalSign());
     } catch (const std::exception& e) {
         failed = true;
         QApplication::restoreOverrideCursor();

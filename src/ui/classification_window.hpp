@@ -26,7 +26,7 @@ class TextTableModel;
 class ClassificationWindow : public QDialog {
     Q_OBJECT
 public:
-    // Loads the race of session.selectedRaceCode from the race databases of the last build;
+    // Loads the race of session.selectedRaceCode from the race databases of the build record;
     // the row of `ring` (the pigeon whose history opened the race), if any, is selected.
     explicit ClassificationWindow(Session& session, QWidget* parent = nullptr, const std::string& ring = {});
     ~ClassificationWindow() override;

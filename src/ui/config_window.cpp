@@ -1,6 +1,7 @@
 #include "ui/window_geometry.hpp"
 #include "ui/config_window.hpp"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,8 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/core/session.hpp"
 #include "common/patterns.hpp"
+#include "data/session.hpp"
 #include "ui/box_text.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
@@ -214,19 +215,21 @@ void ConfigWindow::buildConditionsPage(QWidget* page)
     grid->addWidget(heading(QStringLiteral("Dist Conc"), frame3_, Qt::AlignHCenter), 0, 6, 1, 2);
     grid->addWidget(heading(QStringLiteral("Desde"), frame3_), 1, 6);
     grid->addWidget(heading(QStringLiteral("Hasta"), frame3_), 1, 7);
+    grid->addWidget(heading(QStringLiteral("Fórmula"), frame3_), 0, 8);
 
     struct RowDef {
         const char* labelName;
         const char* caption;
         int boxes[7];
         int limits[7];
+        char category;
     };
     const RowDef rows[] = {
-        {"Label3", "1", {7, 8, 9, 10, 11, 35, 39}, {4, 0, 0, 0, 0, 3, 3}},
-        {"Label4", "2", {12, 18, 19, 20, 21, 36, 40}, {4, 0, 0, 0, 0, 3, 3}},
-        {"Label5", "3", {22, 23, 24, 25, 26, 37, 41}, {4, 0, 0, 0, 0, 3, 4}},
-        {"Label6", "4", {43, 44, 45, 46, 47, 50, 51}, {0, 0, 0, 0, 0, 0, 0}},
-        {"Label16", "5", {27, 28, 29, 30, 31, 38, 42}, {4, 0, 0, 0, 0, 3, 4}},
+        {"Label3", "1", {7, 8, 9, 10, 11, 35, 39}, {4, 0, 0, 0, 0, 3, 3}, 'A'},
+        {"Label4", "2", {12, 18, 19, 20, 21, 36, 40}, {4, 0, 0, 0, 0, 3, 3}, 'B'},
+        {"Label5", "3", {22, 23, 24, 25, 26, 37, 41}, {4, 0, 0, 0, 0, 3, 4}, 'C'},
+        {"Label6", "4", {43, 44, 45, 46, 47, 50, 51}, {0, 0, 0, 0, 0, 0, 0}, 'D'},
+        {"Label16", "5", {27, 28, 29, 30, 31, 38, 42}, {4, 0, 0, 0, 0, 3, 4}, 'E'},
     };
     int gridRow = 2;
     for (const RowDef& r : rows) {
@@ -236,6 +239,13 @@ void ConfigWindow::buildConditionsPage(QWidget* page)
         grid->addWidget(label, gridRow, 0);
         for (int c = 0; c < 7; ++c)
             grid->addWidget(makeBox(r.boxes[c], w, r.limits[c]), gridRow, c + 1);
+        // The scoring formula of the category: the usual one until another is chosen.
+        auto* formula = new QComboBox(frame3_);
+        formula->setObjectName(QStringLiteral("formula") + QChar(r.category));
+        for (ScoringFormula f : allowedFormulas(r.category))
+            formula->addItem(qtext(std::string(formulaLabel(f))), qtext(std::string(formulaName(f))));
+        formula_[r.category] = formula;
+        grid->addWidget(formula, gridRow, 8);
         ++gridRow;
         if (std::string_view(r.caption) == "4") {
             // Tiers 2 and 3 of category D: pigeons and distance range.
@@ -249,7 +259,7 @@ void ConfigWindow::buildConditionsPage(QWidget* page)
             ++gridRow;
         }
     }
-    grid->setColumnStretch(8, 1);
+    grid->setColumnStretch(9, 1);
     layout->addWidget(frame3_);
 
     // Grupo C conditions and kilometre targets.
@@ -405,6 +415,8 @@ void ConfigWindow::setFocusOrder()
             chain(text_.at(n));
         }
     }
+    for (char category : {'A', 'B', 'C', 'D', 'E'})
+        chain(formula_.at(category));
     for (QWidget* w : std::initializer_list<QWidget*>{presidente_, domicilio_, federacion_, rutad_, unidades_,
                                                       addDrive_, removeDrive_, saveExtra_})
         chain(w);
@@ -440,6 +452,7 @@ void ConfigWindow::loadExtra()
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudieron leer los ajustes"), e);
     }
+    showFormulas(extra);
     rutad_->setText(qtext(extra.rutad));
     presidente_->setText(qtext(extra.presidente));
     domicilio_->setText(qtext(extra.domicilio));
@@ -451,6 +464,26 @@ void ConfigWindow::loadExtra()
         unidades_->setItem(r, 0, new QTableWidgetItem(QString(QChar(letter))));
         unidades_->setItem(r, 1, new QTableWidgetItem(qtext(folder)));
     }
+}
+
+void ConfigWindow::showFormulas(const ExtraSettings& extra)
+{
+    for (const auto& [category, choice] : formula_) {
+        const int i = choice->findData(qtext(std::string(formulaNameInEffect(extra, category))));
+        choice->setCurrentIndex(i < 0 ? 0 : i);
+    }
+}
+
+std::map<char, ScoringFormula> ConfigWindow::chosenFormulas() const
+{
+    // A category left at its usual formula keeps no setting, so its outputs stay as they were.
+    std::map<char, ScoringFormula> chosen;
+    for (const auto& [category, choice] : formula_) {
+        const auto f = formulaFromName(stdtext(choice->currentData().toString()));
+        if (f && *f != usualFormula(category))
+            chosen[category] = *f;
+    }
+    return chosen;
 }
 
 void ConfigWindow::showEvent(QShowEvent* event)
@@ -516,7 +549,11 @@ void ConfigWindow::save()
     c.categoria4 = "4";
     c.ruta = stdtext(text_.at(56)->text());
     try {
-        session_.settings().saveConditions(c);
+        // The formulas are extra settings: written with the record, in the same transaction;
+        // the other extra settings stay as stored.
+        ExtraSettings extra = session_.settings().loadExtra();
+        extra.formulas = chosenFormulas();
+        session_.settings().save(c, extra);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo guardar la configuración"), e);
         return; // "&Aceptar" stays enabled: the operator can try again
@@ -529,6 +566,13 @@ void ConfigWindow::save()
 void ConfigWindow::saveExtra()
 {
     ExtraSettings extra;
+    try {
+        // The formulas are saved with the conditions ("&Aceptar"); this page keeps them as stored.
+        extra.formulas = session_.settings().loadExtra().formulas;
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudieron leer los ajustes"), e);
+        return;
+    }
     extra.rutad = stdtext(rutad_->text());
     extra.presidente = stdtext(presidente_->text());
     extra.domicilio = stdtext(domicilio_->text());

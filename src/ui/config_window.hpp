@@ -9,6 +9,7 @@
 
 #include "config/conditions.hpp"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +29,8 @@ public:
 
     // The box `TextN` (tests and the focus order use the names of the form).
     QLineEdit* box(int n) const { return text_.at(n); }
+    // The "Fórmula" choice of a Grupo D category ('A' .. 'E').
+    QComboBox* formulaChoice(char category) const { return formula_.at(category); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,6 +42,8 @@ private:
     void setFocusOrder();
     void loadConditions();
     void loadExtra();
+    void showFormulas(const ExtraSettings& extra);
+    std::map<char, ScoringFormula> chosenFormulas() const;
     void seasonHeadingsAndShares();
     void cocksShares();
     void hensShares();
@@ -51,6 +56,7 @@ private:
     Session& session_;
     std::optional<Conditions> loaded_;
     std::map<int, QLineEdit*> text_;
+    std::map<char, QComboBox*> formula_; // per category, saved with "&Aceptar"
     QLabel* label2_ = nullptr;
     QLabel* label12_ = nullptr;
     QLabel* label13_ = nullptr;

@@ -11,12 +11,12 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/core/session.hpp"
 #include "common/output_destination.hpp"
 #include "common/patterns.hpp"
+#include "data/session.hpp"
+#include "render/page_renderer.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/output.hpp"
-#include "ui/render/page_renderer.hpp"
 #include "ui/text_table.hpp"
 #include "ui/window_geometry.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QItemSelectionModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,7 +14,7 @@
 #include <QThread>
 #include <QTreeView>
 
-#include "app/core/session.hpp"
+#include "data/session.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/list_tools.hpp"
@@ -168,9 +169,49 @@ void GroupWindow::endBusy()
     busy_ = false;
 }
 
+void GroupWindow::clearLists()
+{
+    {
+        // Emptying the ranking must not fetch a history on the way.
+        const QSignalBlocker quiet(rankingView_->selectionModel());
+        rankingModel_->clear();
+    }
+    historyModel_->clear();
+    historyModel_->setProperty("ring", QString());
+    ranking_.clear();
+    history_.clear();
+    shownBuild_.reset();
+    setOutputsEnabled(false);
+    if (routeFrame_)
+        routeFrame_->setVisible(false);
+}
+
+bool GroupWindow::buildStillCurrent()
+{
+    std::optional<BuildRecord> now;
+    try {
+        now = session_.work().buildRecord();
+    } catch (const std::exception& e) {
+        showFailure(this, QStringLiteral("No se pudo leer el registro de la elaboración"), e);
+        return false;
+    }
+    if (shownBuild_ && now == shownBuild_)
+        return true;
+    // Another program (or window) has rebuilt the work tables since this window's build.
+    clearLists();
+    showMessage(this, QStringLiteral("Aviso"),
+                QStringLiteral("Las tablas de trabajo han cambiado desde la última elaboración de esta ventana (") +
+                    qtext(now ? "ahora son del " + describeBuild(*now) : std::string("ya no hay ninguna elaboración")) +
+                    QStringLiteral("). Pulse \"Empezar\" para elaborarlas de nuevo."),
+                MessageIcon::Warning);
+    return false;
+}
+
 void GroupWindow::openClassification()
 {
     if (historyModel_->rows() == 0)
+        return;
+    if (!buildStillCurrent())
         return;
     int r = selectedRow(historyView_);
     if (r < 0)

@@ -5,13 +5,19 @@
 // build or a ranking from being lost by closing the window. One convention for both windows:
 // buttons are made by makeButton() with their accelerator in the caption and never take Enter
 // as default buttons; boxes are QLineEdits named "TextN" after their number in the form.
+// Both windows make their outputs (certificate, files, classification) from the build whose
+// ranking is on screen, never from the cells of the lists, and check first that the work tables
+// still hold that build.
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDialog>
 
+#include "data/build_record.hpp"
+#include "scoring/listing.hpp"
 #include "ui/text_table.hpp"
 
 class QGroupBox;
@@ -44,6 +50,8 @@ public:
     TextTableModel* history() const { return historyModel_; }
     QTreeView* rankingView() const { return rankingView_; }
     QTreeView* historyView() const { return historyView_; }
+    // The record of the build whose ranking is on screen (none before the first "Empezar").
+    const std::optional<BuildRecord>& shownBuild() const { return shownBuild_; }
 
 signals:
     void buildFinished();
@@ -76,6 +84,16 @@ protected:
     void endBusy();
     // Enables or disables the controls during a build; the subclass names them.
     virtual void setControlsEnabled(bool enabled) = 0;
+    // Enables or disables what needs a ranking on screen (print, files, classification, export).
+    virtual void setOutputsEnabled(bool enabled) = 0;
+
+    // Both lists, and the build they came from, go: nothing can be printed, written or looked up
+    // until the next "Empezar".
+    void clearLists();
+    // True when the work tables still hold the build on screen. Otherwise (another program or
+    // window has rebuilt them, or they cannot be read) the lists are cleared and the operator is
+    // told to press "Empezar" again.
+    bool buildStillCurrent();
 
     // The race of the selected history row: asks, then opens the classification window.
     void openClassification();
@@ -97,6 +115,11 @@ protected:
     QPushButton* routeAccept_ = nullptr;
     QPushButton* routeCancel_ = nullptr;
     QPushButton* exportButton_ = nullptr;
+
+    // The lists on screen as the build made them (model rows), and the record of that build.
+    std::vector<scoring::RankingRow> ranking_;
+    std::vector<scoring::HistoryRow> history_;
+    std::optional<BuildRecord> shownBuild_;
 
 private:
     QThread* worker_ = nullptr;

@@ -16,13 +16,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/core/session.hpp"
+#include "data/session.hpp"
 #include "common/number_text.hpp"
 #include "common/output_destination.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
-#include "groupc/certificate_file.hpp"
-#include "groupd/certificate.hpp"
+#include "certificate/certificate_file.hpp"
+#include "certificate/certificate.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
 #include "ui/explain_dialog.hpp"
@@ -31,6 +31,8 @@
 #include "ui/text_table.hpp"
 
 namespace pendolia::ui {
+
+using namespace scoring;
 
 struct GrupoCWindow::Build {
     groupc::GroupCInputs inputs;
@@ -204,6 +206,7 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent)
     connect(documentButton_, &QPushButton::clicked, this, &GrupoCWindow::openCertificateFile);
     connect(classificationButton_, &QPushButton::clicked, this, &GrupoCWindow::openClassification);
     connect(otherButton_, &QPushButton::clicked, this, &GrupoCWindow::otherPigeon);
+    connect(sexCombo_, &QComboBox::currentIndexChanged, this, &GrupoCWindow::sexChosen);
     connect(routeAccept_, &QPushButton::clicked, this, &GrupoCWindow::writeCertificateFile);
     connect(routeCancel_, &QPushButton::clicked, this, &GrupoCWindow::closeCertificateFile);
 
@@ -265,9 +268,14 @@ void GrupoCWindow::ringBoxEntered()
     // A new pigeon: the box and both lists start empty. With the lists gone there is nothing
     // to print, write or look up.
     ringBox_->clear();
-    rankingModel_->clear();
-    historyModel_->clear();
-    setOutputsEnabled(false);
+    clearLists();
+}
+
+void GrupoCWindow::sexChosen()
+{
+    // The pigeon was judged for the other sex: its row and history do not hold for this one.
+    if (shownBuild_ && shownBuild_->sex != stdtext(sexCombo_->currentText()))
+        clearLists();
 }
 
 void GrupoCWindow::normaliseRing()
@@ -379,8 +387,17 @@ void GrupoCWindow::buildDone()
 void GrupoCWindow::showRanking(const groupc::GroupCOutcome& outcome)
 {
     // Both lists are cleared first: a pigeon that no longer qualifies leaves no row behind.
-    rankingModel_->clear();
-    historyModel_->clear();
+    clearLists();
+    shownBuild_ = outcome.build;
+    ranking_ = outcome.ranking;
+    history_ = outcome.history;
+    // The race conditions the build used, whatever the boxes held.
+    const std::pair<int, const char*> boxes[] = {{3, "socios"},       {5, "palomas"},      {6, "porcentaje"},
+                                                 {11, "km_machos_1"}, {12, "km_hembras_1"}, {13, "km_machos_2"},
+                                                 {14, "km_hembras_2"}};
+    for (const auto& [n, name] : boxes)
+        if (auto value = outcome.build.condition(name))
+            text_[n]->setText(qtext(*value));
     const std::size_t total = outcome.ranking.size();
     if (total > 0) {
         progressBar_->setRange(0, static_cast<int>(total));
@@ -413,41 +430,25 @@ void GrupoCWindow::showRanking(const groupc::GroupCOutcome& outcome)
 
 void GrupoCWindow::printCertificate()
 {
-    const int r = selectedRow(rankingView_) >= 0 ? selectedRow(rankingView_) : 0;
-    if (rankingModel_->rows() == 0)
+    if (ranking_.empty() || !buildStillCurrent())
         return;
-    groupd::CertificateInput in;
-    in.anilla = rankingModel_->cell(r, 1);
-    in.licencia = rankingModel_->cell(r, 2);
-    in.socio = rankingModel_->cell(r, 3);
-    in.km = rankingModel_->cell(r, 4);
-    in.conc = rankingModel_->cell(r, 5);
-    in.sexo = stdtext(sexCombo_->currentText());
-    for (int h = 0; h < historyModel_->rows(); ++h) {
-        const auto& row = historyModel_->row(h);
-        in.history.push_back({row[1], row[2], row[6], row[5], row[3], row[7], ""});
-    }
-    in.categoryPhrase = groupd::groupCCategoryPhrase();
-    in.date = session_.today();
-    try {
-        const ExtraSettings extra = session_.settings().loadExtra();
-        in.presidente = extra.presidente;
-        in.domicilio = extra.domicilio;
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudieron leer los textos del certificado"), e);
-        return;
-    }
-    // The history's selection ends on its last row, as the page walks it.
-    if (historyModel_->rows() > 0)
-        selectRow(historyView_, historyModel_->rows() - 1);
+    const int selected = selectedRow(rankingView_);
+    const std::size_t r = selected >= 0 ? static_cast<std::size_t>(selected) : 0;
     PageDocument page;
+    std::string ring;
     try {
+        const groupd::CertificateInput in = groupd::certificateInput(
+            *shownBuild_, ranking_.at(r), history_, shownBuild_->sex, session_.today(), session_.settings().loadExtra());
+        ring = trimBlanks(in.anilla);
         page = groupd::certificatePage(in);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo preparar el certificado"), e);
         return;
     }
-    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(trimBlanks(in.anilla))));
+    // The history's selection ends on its last row, as the page walks it.
+    if (historyModel_->rows() > 0)
+        selectRow(historyView_, historyModel_->rows() - 1);
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)));
 }
 
 void GrupoCWindow::openCertificateFile()
@@ -459,22 +460,10 @@ void GrupoCWindow::openCertificateFile()
 
 void GrupoCWindow::writeCertificateFile()
 {
-    if (rankingModel_->rows() == 0)
+    if (ranking_.empty() || !buildStillCurrent())
         return;
-    const int r = selectedRow(rankingView_) >= 0 ? selectedRow(rankingView_) : 0;
-    groupc::CertificateFileInput in;
-    in.anilla = rankingModel_->cell(r, 1);
-    in.licencia = rankingModel_->cell(r, 2);
-    in.socio = rankingModel_->cell(r, 3);
-    in.km = rankingModel_->cell(r, 4);
-    in.conc = rankingModel_->cell(r, 5);
-    in.coef = rankingModel_->cell(r, 6);
-    in.sexo = stdtext(sexCombo_->currentText());
-    for (int h = 0; h < historyModel_->rows(); ++h) {
-        const auto& row = historyModel_->row(h);
-        in.history.push_back({row[1], row[2], row[6], row[5], row[3], row[7]});
-    }
-    in.date = session_.today();
+    const int selected = selectedRow(rankingView_);
+    const std::size_t r = selected >= 0 ? static_cast<std::size_t>(selected) : 0;
     const std::string folder = stdtext(routeBox_->text());
     // The certificate file has one name for every pigeon: an earlier pigeon's file is replaced
     // only when the operator agrees.
@@ -482,11 +471,9 @@ void GrupoCWindow::writeCertificateFile()
         return; // the frame stays open for another folder
     WrittenFile written;
     try {
-        const ExtraSettings extra = session_.settings().loadExtra();
-        in.federacion = extra.federacion;
-        in.presidente = extra.presidente;
-        in.domicilio = extra.domicilio;
-        written = groupc::writeCertificateFile(session_.resolver(), folder, in);
+        const groupd::CertificateInput in = groupd::certificateInput(
+            *shownBuild_, ranking_.at(r), history_, shownBuild_->sex, session_.today(), session_.settings().loadExtra());
+        written = groupc::writeCertificateFile(session_.resolver(), folder, groupc::certificateFileInput(in));
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo grabar el certificado"), e);
         return; // the frame stays open for another folder

@@ -22,6 +22,7 @@ public:
 
 protected:
     void setControlsEnabled(bool enabled) override;
+    void setOutputsEnabled(bool enabled) override;
 
 private:
     void updateStartButton();
@@ -37,7 +38,7 @@ private:
     void writeCertificateFile();
     void closeCertificateFile();
     void otherPigeon();
-    void setOutputsEnabled(bool enabled);
+    void sexChosen();
 
     // `wciento`, `wconcursante`, `wpalomas`: copied at start-up; the build uses these.
     std::int32_t wciento_ = 0, wconcursante_ = 0, wpalomas_ = 0;

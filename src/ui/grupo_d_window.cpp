@@ -17,12 +17,12 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/core/session.hpp"
+#include "data/session.hpp"
 #include "common/number_text.hpp"
 #include "common/output_destination.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
-#include "groupd/certificate.hpp"
+#include "certificate/certificate.hpp"
 #include "groupd/text_list.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
@@ -33,6 +33,8 @@
 #include "ui/text_table.hpp"
 
 namespace pendolia::ui {
+
+using namespace scoring;
 
 using groupd::Category;
 
@@ -106,7 +108,11 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent)
     grid->addWidget(makeBox(14, w, conditionsFrame_), 5, 4);
     grid->addWidget(makeBox(16, w, conditionsFrame_), 5, 5);
     grid->addWidget(makeBox(17, w, conditionsFrame_), 5, 6);
-    grid->setRowStretch(6, 1);
+    // The scoring formula of the category, beside its conditions.
+    formulaLabel_ = new QLabel(conditionsFrame_);
+    formulaLabel_->setObjectName(QStringLiteral("LabelFormula"));
+    grid->addWidget(formulaLabel_, 6, 0, 1, 7);
+    grid->setRowStretch(7, 1);
     top->addWidget(conditionsFrame_, 1);
     // The build takes these from the stored conditions, not from the boxes.
     showStoredOnly({4, 6, 7, 11, 14});
@@ -211,9 +217,11 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent)
     // Start-up: category A with the stored conditions.
     try {
         conditions_ = session_.settings().loadConditions();
+        extra_ = session_.settings().loadExtra();
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo leer la configuración"), e);
     }
+    showFormula(Category::A);
     categoryOption_[0]->setChecked(true);
     if (conditions_)
         showCategory(Category::A);
@@ -238,8 +246,19 @@ Category GrupoDWindow::category() const
     return Category::A;
 }
 
+void GrupoDWindow::showFormula(Category c)
+{
+    formula_ = groupd::formulaInEffect(extra_, c);
+    formulaLabel_->setText(QStringLiteral("Fórmula: ") + qtext(std::string(pendolia::formulaLabel(formula_))));
+}
+
 void GrupoDWindow::showCategory(Category c)
 {
+    showFormula(c);
+    // Another category than the one on screen: its ranking and history are not this category's,
+    // so they go, and nothing can be printed, written or looked up until the next "Empezar".
+    if (shownBuild_ && shownBuild_->category != std::string(1, groupd::categoryLetter(c)))
+        clearLists();
     const groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions_.value_or(Conditions{}), c);
     conditionsFrame_->setTitle(qtext(boxes.frameCaption));
     loaded_ = boxes.loaded;
@@ -318,6 +337,7 @@ groupd::GroupDInputs GrupoDWindow::boxInputs() const
     in.from3 = stdtext(text_.at(16)->text());
     in.to3 = stdtext(text_.at(17)->text());
     in.ring = trimBlanks(stdtext(ringBox_->text()));
+    in.formula = formula_;
     return in;
 }
 
@@ -386,8 +406,10 @@ void GrupoDWindow::buildDone()
     }
 
     // ShowRanking: the list is cleared first, so no earlier ranking outlives this build.
-    historyModel_->clear();
-    rankingModel_->clear();
+    clearLists();
+    shownBuild_ = build_->outcome->build;
+    ranking_ = build_->outcome->ranking;
+    showBuildConditions(*shownBuild_);
     filled_ = 0;
     const std::size_t total = build_->outcome->ranking.size();
     if (total > 0) {
@@ -438,27 +460,47 @@ void GrupoDWindow::rankingShown()
     emit buildFinished();
 }
 
+void GrupoDWindow::showBuildConditions(const BuildRecord& build)
+{
+    // The boxes show the values the build used, also those it took from the loaded conditions
+    // rather than from the boxes.
+    const std::pair<int, const char*> boxes[] = {{3, "km"},     {4, "porcentaje"}, {5, "concursos"}, {6, "socios"},
+                                                 {7, "palomas"}, {9, "desde"},      {10, "hasta"},    {11, "palomas2"},
+                                                 {12, "desde2"}, {13, "hasta2"},    {14, "palomas3"}, {16, "desde3"},
+                                                 {17, "hasta3"}};
+    for (const auto& [n, name] : boxes)
+        if (auto value = build.condition(name))
+            text_[n]->setText(qtext(*value));
+}
+
 void GrupoDWindow::showPigeonHistory()
 {
     const int r = selectedRow(rankingView_);
+    const bool valid = r >= 0 && static_cast<std::size_t>(r) < ranking_.size() && shownBuild_;
     // The same pigeon again (a sort, a second signal of one change): the history stays.
-    const std::string ring = r < 0 ? std::string() : trimBlanks(rankingModel_->cell(r, 1));
-    if (r >= 0 && historyModel_->property("ring").toString() == qtext(ring) && historyModel_->rows() > 0)
+    const std::string ring = valid ? trimBlanks(ranking_[static_cast<std::size_t>(r)].anilla) : std::string();
+    if (valid && historyModel_->property("ring").toString() == qtext(ring) && historyModel_->rows() > 0)
         return;
     historyModel_->clear();
     historyModel_->setProperty("ring", QString());
-    if (r < 0)
+    history_.clear();
+    if (!valid)
         return;
-    std::vector<HistoryRow> history;
+    std::vector<ScoringRow> scoring;
     try {
-        history = groupd::pigeonHistory(session_.work().scoringRowsOf(ring), category(), ring);
+        // The record and the pigeon's rows are read together: rows of another build never show.
+        const WorkStore::ReadScope together(session_.work());
+        if (!buildStillCurrent())
+            return;
+        scoring = session_.work().scoringRowsOf(ring);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo leer el historial de la paloma ") + qtext(ring), e);
         return;
     }
+    history_ = groupd::pigeonHistory(scoring, groupd::buildFormula(*shownBuild_), ring);
     std::vector<TextTableModel::Row> rows;
-    rows.reserve(history.size());
-    for (const HistoryRow& h : history)
+    rows.reserve(history_.size());
+    for (const HistoryRow& h : history_)
         rows.push_back({h.codigo, h.concurso, h.fecha, h.palomas, h.socios, h.puesto, h.dist, h.coef, h.q});
     historyModel_->setRows(std::move(rows));
     historyModel_->setProperty("ring", qtext(ring));
@@ -469,40 +511,26 @@ void GrupoDWindow::showPigeonHistory()
 void GrupoDWindow::printCertificate()
 {
     const int r = selectedRow(rankingView_);
-    if (r < 0) {
+    if (r < 0 || static_cast<std::size_t>(r) >= ranking_.size()) {
         showMessage(this, QStringLiteral("Aviso"), QStringLiteral("Elija primero una paloma de la lista."));
         return;
     }
-    groupd::CertificateInput in;
-    in.anilla = rankingModel_->cell(r, 1);
-    in.licencia = rankingModel_->cell(r, 2);
-    in.socio = rankingModel_->cell(r, 3);
-    in.km = rankingModel_->cell(r, 5);
-    in.conc = rankingModel_->cell(r, 6);
-    in.sexo = stdtext(sexCombo_->currentText());
-    // The history in its own order, whatever order the screen shows.
-    for (int h = 0; h < historyModel_->rows(); ++h) {
-        const auto& row = historyModel_->row(h);
-        in.history.push_back({row[1], row[2], row[6], row[5], row[3], row[7], row[8]});
-    }
-    in.categoryPhrase = groupd::groupDCategoryPhrase(groupd::categoryLetter(category()));
-    in.date = session_.today();
-    try {
-        const ExtraSettings extra = session_.settings().loadExtra();
-        in.presidente = extra.presidente;
-        in.domicilio = extra.domicilio;
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudieron leer los textos del certificado"), e);
+    if (!buildStillCurrent())
         return;
-    }
     PageDocument page;
+    std::string ring;
     try {
+        // The history in the build's own order, whatever order the screen shows.
+        const groupd::CertificateInput in =
+            groupd::certificateInput(*shownBuild_, ranking_[static_cast<std::size_t>(r)], history_,
+                                     stdtext(sexCombo_->currentText()), session_.today(), session_.settings().loadExtra());
+        ring = trimBlanks(in.anilla);
         page = groupd::certificatePage(in);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo preparar el certificado"), e);
         return;
     }
-    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(trimBlanks(in.anilla))));
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)));
 }
 
 void GrupoDWindow::openTextList()
@@ -513,14 +541,14 @@ void GrupoDWindow::openTextList()
 
 void GrupoDWindow::writeTextList()
 {
+    if (!buildStillCurrent())
+        return;
     // The list in the ranking's own order, whatever order the screen shows.
     std::vector<groupd::TextListRow> rows;
-    rows.reserve(static_cast<std::size_t>(rankingModel_->rows()));
-    for (int r = 0; r < rankingModel_->rows(); ++r) {
-        const auto& row = rankingModel_->row(r);
-        rows.push_back({row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7]});
-    }
-    const char letter = groupd::categoryLetter(category());
+    rows.reserve(ranking_.size());
+    for (const RankingRow& r : ranking_)
+        rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
+    const char letter = shownBuild_->category.at(0);
     const std::string folder = stdtext(routeBox_->text());
     if (!confirmReplace(this, outputTarget(session_.resolver(), folder, groupd::textListFileName(letter))))
         return; // the frame stays open for another folder

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QRadioButton;
 
 namespace pendolia::ui {
@@ -26,12 +27,17 @@ public:
 
     groupd::Category category() const;
     RingFinder* finder() const { return finder_; }
+    // The scoring formula shown beside the conditions of the chosen category.
+    QLabel* formulaLabel() const { return formulaLabel_; }
 
 protected:
     void setControlsEnabled(bool enabled) override;
+    void setOutputsEnabled(bool enabled) override;
 
 private:
     void showCategory(groupd::Category category);
+    void showFormula(groupd::Category category);
+    void showBuildConditions(const BuildRecord& build);
     void updateStartButton();
     void normaliseRing();
     groupd::GroupDInputs boxInputs() const;
@@ -45,14 +51,16 @@ private:
     void openTextList();
     void writeTextList();
     void closeTextList();
-    void setOutputsEnabled(bool enabled);
 
     std::optional<Conditions> conditions_;
+    ExtraSettings extra_;
     groupd::CategoryConditions loaded_;
+    ScoringFormula formula_ = ScoringFormula::Puntos; // of the category shown
 
     QRadioButton* categoryOption_[5] = {}; // Option1 .. Option5
     QGroupBox* categoryFrame_ = nullptr;   // Frame4
     QGroupBox* conditionsFrame_ = nullptr; // Frame1
+    QLabel* formulaLabel_ = nullptr;       // LabelFormula
     QGroupBox* pigeonFrame_ = nullptr;     // Frame3
     QLineEdit* ringBox_ = nullptr;         // Text15
     QComboBox* sexCombo_ = nullptr;        // Combo1

@@ -9,7 +9,7 @@
 #include <QShortcut>
 #include <QTreeView>
 
-#include "app/core/session.hpp"
+#include "data/session.hpp"
 #include "common/table_export.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"

@@ -11,10 +11,10 @@
 #include <QScreen>
 #include <QToolBar>
 
-#include "app/core/session.hpp"
 #include "common/output_destination.hpp"
+#include "data/session.hpp"
+#include "render/page_renderer.hpp"
 #include "ui/dialogs.hpp"
-#include "ui/render/page_renderer.hpp"
 
 namespace pendolia::ui {
 

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <QWidget>
 
-#include "app/core/session.hpp"
+#include "data/session.hpp"
 
 namespace pendolia::ui {
 

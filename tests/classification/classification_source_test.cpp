@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "app/core/session.hpp"
 #include "classification/classification_fixture.hpp"
+#include "data/session.hpp"
 #include "support/test_support.hpp"
 
 namespace pendolia {
@@ -131,14 +131,17 @@ TEST(ClassificationSource, RaceCodeStoredWithBlanks)
 
 TEST(ClassificationSource, DatabasesOfAHistoryAndOfTheCommandLine)
 {
-    test::TempDir dir;
-    Session session(dir.path());
-    session.currentDb = "C:\\Datos\\pal08.mdb";
-    session.firstSeasonDb = "C:\\Datos\\pal07.mdb";
-    EXPECT_EQ(historyClassificationDatabases(session),
+    // A history's race: the build's second season first, then its first; the same file once.
+    BuildRecord build;
+    build.file2 = "C:\\Datos\\pal08.mdb";
+    build.file1 = "C:\\Datos\\pal07.mdb";
+    EXPECT_EQ(historyClassificationDatabases(build),
               (std::vector<std::string>{"C:\\Datos\\pal08.mdb", "C:\\Datos\\pal07.mdb"}));
-    session.firstSeasonDb.reset();
-    EXPECT_EQ(historyClassificationDatabases(session), (std::vector<std::string>{"C:\\Datos\\pal08.mdb"}));
+    build.file1.reset();
+    EXPECT_EQ(historyClassificationDatabases(build), (std::vector<std::string>{"C:\\Datos\\pal08.mdb"}));
+    build.file1 = build.file2;
+    EXPECT_EQ(historyClassificationDatabases(build), (std::vector<std::string>{"C:\\Datos\\pal08.mdb"}));
+    EXPECT_TRUE(historyClassificationDatabases(std::nullopt).empty());
 
     EXPECT_EQ(seasonClassificationDatabases("C:\\Datos\\", "2007", std::string("2008")),
               (std::vector<std::string>{"C:\\Datos\\pal07.mdb", "C:\\Datos\\pal08.mdb"}));

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "cli/classification_race_dbs.hpp"
-#include "ui/render/page_renderer.hpp"
+#include "render/page_renderer.hpp"
 
 namespace pendolia {
 namespace {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "config/conditions.hpp"
-#include "data/jet_writer.hpp"
+#include "demo/jet_writer.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;
@@ -94,6 +95,59 @@ TEST(ConfigCommand, AnUnknownFieldWritesNothing)
     const auto shown = showJson(dir);
     EXPECT_EQ(shown.at("km1"), 10);
     EXPECT_EQ(shown.at("federacion"), ExtraSettings{}.federacion);
+}
+
+TEST(ConfigCommand, FormulasAreListedSetAndGivenBack)
+{
+    TempDir dir;
+    const std::string d = dir.path().string();
+    // Unset: the usual formula of each category.
+    const std::map<std::string, std::string> usual{{"formula.A", "puntos"},      {"formula.B", "puntos"},
+                                                   {"formula.C", "coeficiente"}, {"formula.D", "coeficiente"},
+                                                   {"formula.E", "coeficiente"}};
+    auto shown = showJson(dir);
+    for (const auto& [key, value] : usual)
+        EXPECT_EQ(shown.at(key), value) << key;
+
+    auto set = runCli({"--data-dir", d, "config", "set", "formula.E=coeficiente-sin-tope", "FORMULA.a=coeficiente"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    shown = showJson(dir);
+    EXPECT_EQ(shown.at("formula.E"), "coeficiente-sin-tope");
+    EXPECT_EQ(shown.at("formula.A"), "coeficiente");
+    EXPECT_EQ(shown.at("formula.B"), "puntos");
+    auto text = runCli({"--data-dir", d, "config", "show"});
+    EXPECT_NE(text.out.find("\nformula.E = coeficiente-sin-tope\n"), std::string::npos) << text.out;
+
+    // An empty value gives the category its usual formula back.
+    ASSERT_EQ(runCli({"--data-dir", d, "config", "set", "formula.A="}).exitCode, 0);
+    EXPECT_EQ(showJson(dir).at("formula.A"), "puntos");
+}
+
+TEST(ConfigCommand, AFormulaTheCategoryDoesNotTakeIsRefusedAndNothingIsWritten)
+{
+    TempDir dir;
+    const std::string d = dir.path().string();
+    ASSERT_EQ(runCli({"--data-dir", d, "config", "set", "km1=10", "formula.C=coeficiente-sin-tope"}).exitCode, 0);
+    struct Case {
+        std::string assignment;
+        std::string named; // the message names the allowed values
+    };
+    const Case cases[] = {
+        {"formula.D=puntos", "valores admitidos: coeficiente, coeficiente-sin-tope"},
+        {"formula.A=coef", "valores admitidos: puntos, coeficiente, coeficiente-sin-tope"},
+        {"formula.C=Coeficiente", "valores admitidos: puntos, coeficiente, coeficiente-sin-tope"},
+        {"formula.F=puntos", "formula.F"},
+    };
+    for (const Case& c : cases) {
+        auto r = runCli({"--data-dir", d, "config", "set", "km1=1500", "formula.B=coeficiente", c.assignment});
+        EXPECT_EQ(r.exitCode, 1) << c.assignment;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    }
+    const auto shown = showJson(dir);
+    EXPECT_EQ(shown.at("km1"), 10);
+    EXPECT_EQ(shown.at("formula.B"), "puntos");
+    EXPECT_EQ(shown.at("formula.C"), "coeficiente-sin-tope");
+    EXPECT_EQ(shown.at("formula.D"), "coeficiente");
 }
 
 TEST(ConfigCommand, ImportCopiesTheCategoriaRowOfAJetFile)

@@ -41,6 +41,41 @@ TEST_F(GrupoDCli, CategoryARanksFromTheRaceDatabases)
                   {"B1", "Madrid", "19/03/07", "100", "20", "3", "650", "90.0000", "S"}}));
 }
 
+// Category A under the lowest-first coefficient: the same day keeps A3 (15 against A2's 20), the
+// two lowest results count, and the outputs of the usual formula come back byte for byte.
+TEST_F(GrupoDCli, CategoryAUnderTheCoefficientFormulaAndBackToTheUsualOne)
+{
+    const auto outputs = [this] {
+        const std::string ranking = fed.cli({"grupo-d", "--category", "A"}).out; // builds first
+        return ranking + "|" + fed.cli({"grupo-d-history", "--category", "A", "--ring", "06-12"}).out;
+    };
+    const std::string usual = outputs();
+    ASSERT_NE(usual.find("195"), std::string::npos) << usual;
+
+    ASSERT_EQ(fed.cli({"config", "set", "formula.A=puntos"}).exitCode, 0);
+    EXPECT_EQ(outputs(), usual);
+
+    ASSERT_EQ(fed.cli({"config", "set", "formula.A=coeficiente"}).exitCode, 0);
+    auto out = fed.json({"grupo-d", "--category", "A"});
+    // 06-12: A1 1x1000/100 = 10, A3 15x1000/1000 = 15 (B1 30 beyond the best two);
+    // 06-5: A3 10, B1 20; 06-7: A1 50, B1 40; 06-9: A1 20 alone.
+    EXPECT_EQ(cells(out.at("ranking"), kRanking),
+              (std::vector<std::vector<std::string>>{
+                  {"1", "06-12", "L1", "Juan Peña", "C1", "900", "2", "25.0000"},
+                  {"2", "06-5", "L5", "Luis", "C1", "1050", "2", "30.0000"},
+                  {"3", "06-7", "L2", "Ana", "C2", "950", "2", "90.0000"},
+                  {"4", "06-9", "L9", " ", "", "900", "1", "20.0000"}}));
+    auto history = fed.json({"grupo-d-history", "--category", "A", "--ring", "06-12"});
+    EXPECT_EQ(cells(history.at("history"), kHistory),
+              (std::vector<std::vector<std::string>>{
+                  {"A1", "Sevilla", "05/04/06", "100", "20", "1", "500", "10.0000", ""},
+                  {"A3", "Jaen", "05/05/06", "1000", "20", "15", "400", "15.0000", ""},
+                  {"B1", "Madrid", "19/03/07", "100", "20", "3", "650", "30.0000", "S"}}));
+
+    ASSERT_EQ(fed.cli({"config", "set", "formula.A="}).exitCode, 0);
+    EXPECT_EQ(outputs(), usual);
+}
+
 TEST_F(GrupoDCli, CategoryDReadsItsOwnFolderAndKeepsTwoPerTier)
 {
     // Category D reads `rutad`: with `ruta` pointing nowhere the build still works.

@@ -157,6 +157,7 @@ TEST_F(OutputsCli, WriteCertificateOfTheGrupoCPigeon)
 
     // The certificate texts are settings.
     ASSERT_EQ(fed.cli({"config", "set", "federacion=Federación Sur"}).exitCode, 0);
+    ASSERT_EQ(run({"grupo-c", "--ring", "06-5", "--sex", "Hembra"}).exitCode, 0);
     ASSERT_EQ(run({"write-certificate", "--sex", "Hembra", "--dest", "C:\\Certificados\\"}).exitCode, 0);
     const auto again = crlfLines(readFile(fed.dir / "drives" / "c" / "Certificados" / "sport C .txt"));
     EXPECT_EQ(again[2], sp(40) + "Federaci\xF3n Sur"); // (95 - 14) / 2 = 40.5, halves to even
@@ -224,15 +225,15 @@ TEST_F(OutputsCli, PrintCertificateOfGrupoCAndFailures)
     EXPECT_EQ(columnIn(lines, "Jaen", "10,0000"), 80);
     EXPECT_NE(columnIn(lines, "Suma de Coef.", "Suma de Km. 1550  Suma de Coef. 60"), -1);
 
-    // A ring that is not ranked, a missing category, a folder that does not exist.
+    // Another pigeon than the judged one, a category with Grupo C, a folder that does not exist.
     r = run({"print-certificate", "--group", "c", "--ring", "06-7", "--sex", "Macho", "--pdf", pdf.string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("06-7"), std::string::npos) << r.err;
-    EXPECT_EQ(run({"print-certificate", "--group", "d", "--ring", "06-5", "--sex", "Macho", "--pdf", pdf.string()})
+    EXPECT_NE(r.err.find("grupo-c --ring 06-7"), std::string::npos) << r.err;
+    EXPECT_EQ(run({"print-certificate", "--group", "c", "--category", "A", "--ring", "06-5", "--pdf", pdf.string()})
                   .exitCode,
               2);
     const fs::path nowhere = fed.dir / "no" / "c.pdf";
-    r = run({"print-certificate", "--group", "c", "--ring", "06-5", "--sex", "Macho", "--pdf", nowhere.string()});
+    r = run({"print-certificate", "--group", "c", "--ring", "06-5", "--sex", "Hembra", "--pdf", nowhere.string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(nowhere.string()), std::string::npos) << r.err;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/jet_writer.hpp"
+#include "demo/jet_writer.hpp"
 
 namespace pendolia::test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/jet_writer.hpp"
 #include "data/race_database.hpp"
+#include "demo/jet_writer.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;

@@ -1,12 +1,12 @@
-// The session (src/app/core) holds the stores of this folder's tests together.
+// The session (src/data/session.hpp): the data folder, its stores and the race databases it opens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <optional>
 
-#include "app/core/session.hpp"
-#include "data/jet_writer.hpp"
+#include "data/session.hpp"
+#include "demo/jet_writer.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;

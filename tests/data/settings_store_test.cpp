@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "data/jet_writer.hpp"
 #include "data/settings_store.hpp"
+#include "demo/jet_writer.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;
@@ -121,6 +121,34 @@ TEST(SettingsStore, ExtraSettingsRoundTripAndKeepTheirDefaultsUntilSet)
     reopened.save(std::nullopt, extra);
     EXPECT_EQ(reopened.loadExtra().unidades.count('A'), 0u);
     EXPECT_FALSE(reopened.loadConditions().has_value());
+}
+
+TEST(SettingsStore, FormulasRoundTripAndAStoredValueACategoryDoesNotTakeIsLeftOut)
+{
+    TempDir dir;
+    ExtraSettings extra;
+    extra.formulas = {{'A', ScoringFormula::Coeficiente}, {'E', ScoringFormula::CoeficienteSinTope}};
+    {
+        SettingsStore store(dir / "Pendolia.db");
+        EXPECT_TRUE(store.loadExtra().formulas.empty());
+        store.saveExtra(extra);
+        EXPECT_EQ(store.loadExtra().formulas, extra.formulas);
+    }
+    // Values written by hand: points for D and an unknown name for B are not formulas those
+    // categories take, so they score by their usual formula.
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "Pendolia.db").c_str(), &db);
+    sqlite3_exec(db,
+                 "INSERT INTO ajustes VALUES ('formula.D', 'puntos'); INSERT INTO ajustes VALUES ('formula.B', 'x'); "
+                 "UPDATE ajustes SET valor = 'puntos' WHERE clave = 'formula.A'",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    SettingsStore reopened(dir / "Pendolia.db");
+    const auto loaded = reopened.loadExtra();
+    EXPECT_EQ(loaded.formulas, (std::map<char, ScoringFormula>{{'A', ScoringFormula::Puntos},
+                                                                {'E', ScoringFormula::CoeficienteSinTope}}));
+    EXPECT_EQ(formulaInEffect(loaded, 'D'), ScoringFormula::Coeficiente);
+    EXPECT_EQ(formulaInEffect(loaded, 'B'), ScoringFormula::Puntos);
 }
 
 TEST(SettingsStore, AnOlderDatabaseGetsTheMissingFields)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "data/work_store.hpp"
 #include "support/test_support.hpp"
 
@@ -27,6 +29,20 @@ ScoringRow scoring(const std::string& ring, const std::string& race, double coef
 TotalsRow totals(const std::string& ring, double concurso)
 {
     return TotalsRow{ring, "L-" + ring, concurso, 1234, 98.7654};
+}
+
+BuildRecord recordOf(const std::string& category)
+{
+    BuildRecord r;
+    r.group = 'D';
+    r.category = category;
+    r.season1 = "2006";
+    r.season2 = "2007";
+    r.file1 = "C:\\Datos\\pal06.mdb";
+    r.file2 = "C:\\Datos\\pal07.mdb";
+    r.conditions = {{"km", "1000"}, {"porcentaje", "20"}, {"desde", ""}};
+    r.time = DateTime{2026, 12, 13, 5, 40, 12};
+    return r;
 }
 
 } // namespace
@@ -79,14 +95,17 @@ TEST(WorkStore, AFailedReplaceLeavesThePreviousContents)
     const std::vector<TotalsRow> beforeTotals = {totals("07-1", 2)};
     store.replace(before, beforeTotals);
 
+    const BuildRecord built = store.replace(before, beforeTotals, recordOf("A"));
+
     std::vector<ScoringRow> broken;
     for (int i = 0; i < 500; ++i)
         broken.push_back(scoring("08-" + std::to_string(i), "X", i));
     broken.back().quitado = "no"; // not a flag: the database refuses the row
-    EXPECT_THROW(store.replace(broken, {totals("08-1", 9)}), StoreError);
+    EXPECT_THROW(store.replace(broken, {totals("08-1", 9)}, recordOf("C")), StoreError);
 
     EXPECT_EQ(store.scoringRows(), before);
     EXPECT_EQ(store.totalsRows(), beforeTotals);
+    EXPECT_EQ(store.buildRecord(), built); // the record of the build that made them, not of the failed one
     EXPECT_EQ(store.scoringRowsOf("07-2").size(), 1u);
 
     // And the store still works afterwards.
@@ -133,4 +152,95 @@ TEST(WorkStore, AFileThatIsNoDatabaseIsAnErrorNamingIt)
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("grupod.db"), std::string::npos) << e.what();
     }
+}
+
+TEST(WorkStore, TheBuildRecordComesBackWholeAndEveryWriteRenewsIt)
+{
+    TempDir dir;
+    BuildRecord c;
+    c.group = 'C';
+    c.ring = "21-109071";
+    c.sex = "Hembra";
+    c.season1 = "2021";
+    c.season2 = "0"; // the first season's file read again
+    c.file2 = "C:\\Datos\\pal21.mdb";
+    c.conditions = {{"socios", "10"}, {"km_machos_1", "678.7"}};
+    c.time = DateTime{2026, 12, 13};
+    BuildRecord stored;
+    {
+        WorkStore store(dir / "grupod.db");
+        EXPECT_FALSE(store.buildRecord()); // a fresh work database: no build yet
+        const BuildRecord a = store.replace({scoring("07-1", "C1", 1)}, {}, recordOf("A"));
+        EXPECT_EQ(a.serial, 1);
+        stored = store.replace({scoring("21-109071", "C1", 1)}, {totals("21-109071", 1)}, c);
+        EXPECT_EQ(stored.serial, 2);
+    }
+    // Another opening of the file (another program) reads the same record.
+    WorkStore again(dir / "grupod.db");
+    const auto read = again.buildRecord();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, stored);
+    EXPECT_FALSE(read->file1);
+    EXPECT_EQ(read->condition("km_machos_1"), "678.7");
+    EXPECT_FALSE(read->condition("km"));
+
+    // Rows that no build made leave no record behind; the next build's serial still grows.
+    again.replace({scoring("07-9", "C1", 1)}, {});
+    EXPECT_FALSE(again.buildRecord());
+    EXPECT_EQ(again.replace({}, {}, recordOf("B")).serial, 4);
+}
+
+// A work database written before the record existed holds only the two tables: it opens, keeps
+// its rows, and counts as "no build yet" until the next build writes a record.
+TEST(WorkStore, AnOlderWorkDatabaseWithoutTheRecordIsNoBuildYet)
+{
+    TempDir dir;
+    const auto file = dir / "grupod.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const char* old =
+            "CREATE TABLE categoriaa (anilla TEXT, codigo TEXT, socio REAL, licencia TEXT, distancia REAL, coef REAL,"
+            " sexo TEXT, paloma REAL, fecha TEXT, puesto REAL, cnombre TEXT, quitado TEXT,"
+            " tramo INTEGER NOT NULL DEFAULT 0, temporada INTEGER NOT NULL DEFAULT 0);"
+            "CREATE TABLE categoriaa1 (anilla TEXT, licencia TEXT, concurso REAL, distancia REAL, coef REAL);"
+            "INSERT INTO categoriaa (anilla, codigo, coef) VALUES ('06-5', 'A1', 30);"
+            "INSERT INTO categoriaa1 (anilla, licencia, concurso, distancia, coef) VALUES ('06-5', 'L5', 1, 500, 30);";
+        ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    WorkStore store(file);
+    EXPECT_FALSE(store.buildRecord());
+    {
+        // Opened where the record tables cannot be added (only read), the file is still "no build".
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "DROP TABLE elaboracion", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        EXPECT_FALSE(store.buildRecord());
+        WorkStore reopened(file); // and the next opening for writing adds them again
+    }
+    ASSERT_EQ(store.totalsRows().size(), 1u);
+    EXPECT_EQ(store.scoringRowsOf("06-5").size(), 1u);
+    const BuildRecord written = store.replace({}, {}, recordOf("E"));
+    EXPECT_EQ(store.buildRecord(), written);
+}
+
+TEST(WorkStore, AReadScopeSeesOneStateWhileAnotherConnectionRebuilds)
+{
+    TempDir dir;
+    WorkStore reader(dir / "grupod.db");
+    WorkStore writer(dir / "grupod.db");
+    const BuildRecord a = writer.replace({scoring("07-1", "C1", 1)}, {totals("07-1", 1)}, recordOf("A"));
+    {
+        const WorkStore::ReadScope together(reader);
+        EXPECT_EQ(reader.buildRecord(), a);
+        // Another program's build commits while this read goes on.
+        writer.replace({scoring("07-2", "C1", 1)}, {totals("07-2", 1)}, recordOf("C"));
+        ASSERT_EQ(reader.totalsRows().size(), 1u);
+        EXPECT_EQ(reader.totalsRows()[0].anilla, "07-1"); // still the rows of build A
+        EXPECT_EQ(reader.buildRecord(), a);
+    }
+    EXPECT_EQ(reader.buildRecord()->category, "C");
+    EXPECT_EQ(reader.totalsRows()[0].anilla, "07-2");
 }

@@ -190,6 +190,43 @@ std::vector<RuleCase> ruleCases()
     return cases;
 }
 
+// A formula other than the category's usual one is named in the heading, and the details that
+// pick the better result say which one wins; the usual formula keeps the wording as it was.
+TEST_F(Explain, AChosenFormulaIsNamedAndItsDirectionGiven)
+{
+    // Same date: R1 100 pigeons place 2, R2 1000 pigeons place 15; R3 a week later, place 1 of
+    // 100. Two races count. Points: R1 95, R2 93, R3 100. Coefficient: R1 20, R2 15, R3 10.
+    const SeasonData s2 = season({race("R1", "2007-05-01", 100, 20), race("R2", "2007-05-01", 1000, 20),
+                                  race("R3", "2007-05-08", 100, 20), race("R4", "2007-05-15", 100, 20)},
+                                 {result("07-1", "R1", 2, 300000), result("07-1", "R2", 15, 300000),
+                                  result("07-1", "R3", 1, 300000), result("07-1", "R4", 4, 300000)});
+    struct Case {
+        std::optional<ScoringFormula> formula;
+        std::string heading, sameDay, beyond;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Grupo D1 SPORT Internacional (Categoria A), anilla 07-1",
+         "El mismo día queda el concurso R1, de mejor coeficiente (95.0000 frente a 93.0000)",
+         "Es el 3.º mejor resultado; solo cuentan los 2 mejores"},
+        {ScoringFormula::Coeficiente,
+         "Grupo D1 SPORT Internacional (Categoria A), anilla 07-1, fórmula Coeficiente (más bajo gana)",
+         "El mismo día queda el concurso R2, de mejor coeficiente (el más bajo gana: 15.0000 frente a 20.0000)",
+         "Es el 3.º mejor resultado (el más bajo gana); solo cuentan los 2 mejores"},
+    };
+    for (const Case& c : cases) {
+        groupd::GroupDInputs in = dInputs(Category::A);
+        in.races = "2";
+        in.formula = c.formula;
+        const Explanation e = explainGroupD(in, nullptr, s2, OwnerIndex{}, "07-1");
+        EXPECT_EQ(heading(e), c.heading);
+        std::vector<std::string> details;
+        for (const ResultFate& r : e.results)
+            if (r.fate == Fate::SameDayBetter || r.fate == Fate::BeyondBestRaces)
+                details.push_back(resultDetail(e, r));
+        EXPECT_EQ(details, (std::vector<std::string>{c.sameDay, c.beyond}));
+    }
+}
+
 TEST_F(Explain, EachRuleGivesItsReasonAtTheBoundary)
 {
     for (const RuleCase& c : ruleCases()) {

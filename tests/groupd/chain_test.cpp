@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/number_text.hpp"
-#include "data/jet_writer.hpp"
-#include "data/race_json.hpp"
+#include "demo/jet_writer.hpp"
+#include "demo/race_json.hpp"
 #include "groupd/group_d.hpp"
 #include "support/test_support.hpp"
 
@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<Session> session;
 };
 
-TEST_F(Chain, WritesTheWorkTablesAndSetsTheSessionDatabases)
+TEST_F(Chain, WritesTheWorkTablesAndTheRecordOfTheBuild)
 {
     GroupDOutcome out = runGroupD(*session, inputsFor(Category::A));
     ASSERT_EQ(out.ranking.size(), 1u);
@@ -83,22 +83,37 @@ TEST_F(Chain, WritesTheWorkTablesAndSetsTheSessionDatabases)
     EXPECT_EQ(session->work().scoringRows(), out.tables.scoring);
     EXPECT_EQ(session->work().totalsRows(), out.tables.totals);
     const std::string folder = (dir / "datos").string() + "/";
-    EXPECT_EQ(session->firstSeasonDb, folder + "pal06.mdb");
-    EXPECT_EQ(session->currentDb, folder + "pal07.mdb");
+    // The record names what made the tables, and is what the work database now holds.
+    EXPECT_EQ(out.build.group, 'D');
+    EXPECT_EQ(out.build.category, "A");
+    EXPECT_EQ(out.build.season1, "2006");
+    EXPECT_EQ(out.build.season2, "2007");
+    EXPECT_EQ(out.build.file1, folder + "pal06.mdb");
+    EXPECT_EQ(out.build.file2, folder + "pal07.mdb");
+    EXPECT_EQ(out.build.condition("km"), "1000");
+    EXPECT_EQ(out.build.condition("concursos"), "5");
+    EXPECT_EQ(out.build.condition("porcentaje"), "20");
+    EXPECT_FALSE(out.build.condition("palomas2")); // tiers belong to category D
+    EXPECT_EQ(session->work().buildRecord(), out.build);
 
     // A first season typed with two digits is skipped: only the second season is opened.
     GroupDInputs in = inputsFor(Category::D);
     in.season1 = "06";
     GroupDOutcome d = runGroupD(*session, in);
-    EXPECT_FALSE(session->firstSeasonDb);
-    EXPECT_EQ(session->currentDb, folder + "pal07.mdb");
+    EXPECT_FALSE(d.build.file1);
+    EXPECT_EQ(d.build.file2, folder + "pal07.mdb");
+    EXPECT_EQ(d.build.category, "D");
+    EXPECT_EQ(d.build.condition("hasta"), "1000");
+    EXPECT_EQ(d.build.condition("palomas2"), "0");
+    EXPECT_GT(d.build.serial, out.build.serial);
+    EXPECT_EQ(session->work().buildRecord(), d.build);
     EXPECT_EQ(d.tables.scoring.size(), 1u);
     EXPECT_EQ(d.message, "No Hay Ningun Registro "); // 650 km alone is not above 1000
 }
 
-TEST_F(Chain, AFailedBuildLeavesTheWorkTablesAndTheSession)
+TEST_F(Chain, AFailedBuildLeavesTheWorkTablesAndTheRecord)
 {
-    runGroupD(*session, inputsFor(Category::A));
+    const BuildRecord built = runGroupD(*session, inputsFor(Category::A)).build;
     const auto before = session->work().scoringRows();
     ASSERT_FALSE(before.empty());
 
@@ -120,7 +135,7 @@ TEST_F(Chain, AFailedBuildLeavesTheWorkTablesAndTheSession)
         EXPECT_NE(std::string(e.what()).find("socios"), std::string::npos) << e.what();
     }
     EXPECT_EQ(session->work().scoringRows(), before);
-    EXPECT_EQ(session->currentDb, (dir / "datos").string() + "/pal07.mdb");
+    EXPECT_EQ(session->work().buildRecord(), built);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include "common/date_time.hpp"
 #include "data/race_tables.hpp"
-#include "groupd/scoring_engine.hpp"
+#include "scoring/scoring_engine.hpp"
 
 namespace pendolia::test {
 
@@ -22,10 +22,10 @@ inline ConcursoRow race(const std::string& code, const std::string& isoDate, std
     return r;
 }
 
-inline PrizeRow result(const std::string& ring, const std::string& code, std::optional<double> place,
+inline scoring::PrizeRow result(const std::string& ring, const std::string& code, std::optional<double> place,
                        std::optional<double> metres, const std::string& licence = "L1")
 {
-    PrizeRow p;
+    scoring::PrizeRow p;
     p.anilla = ring;
     p.codigo = code;
     p.socio = licence;
@@ -34,10 +34,10 @@ inline PrizeRow result(const std::string& ring, const std::string& code, std::op
     return p;
 }
 
-inline SeasonData season(std::vector<ConcursoRow> races, std::vector<PrizeRow> rows,
+inline scoring::SeasonData season(std::vector<ConcursoRow> races, std::vector<scoring::PrizeRow> rows,
                          const std::string& path = "pal07.mdb")
 {
-    SeasonData s;
+    scoring::SeasonData s;
     s.dbPath = path;
     s.races = std::move(races);
     s.prizeRows = std::move(rows);

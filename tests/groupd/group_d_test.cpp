@@ -360,12 +360,12 @@ TEST_F(GroupD, RankingOrderByRacesThenCoefficientOfTheCategory)
 {
     const OwnerIndex none;
     std::vector<TotalsRow> a{{"07-1", "L", 6, 900, 455.5}, {"07-2", "L", 6, 900, 480}, {"07-3", "L", 7, 900, 1}};
-    auto ra = rankingRows(a, none, betterCoefOf(Category::A), KmShown::Plain);
+    auto ra = rankingRows(a, none, betterCoefOf(usualFormula(Category::A)), KmShown::Plain);
     EXPECT_EQ((std::vector<std::string>{ra[0].anilla, ra[1].anilla, ra[2].anilla}),
               (std::vector<std::string>{"07-3", "07-2", "07-1"}));
     std::vector<TotalsRow> c{{"07-1", "L", 6, 900, 20}, {"07-2", "L", 6, 900, 12.3456}, {"07-3", "L", 7, 900, 99},
                              {"07-4", "L", 6, 900, 20}};
-    auto rc = rankingRows(c, none, betterCoefOf(Category::C), KmShown::Plain);
+    auto rc = rankingRows(c, none, betterCoefOf(usualFormula(Category::C)), KmShown::Plain);
     EXPECT_EQ((std::vector<std::string>{rc[0].anilla, rc[1].anilla, rc[2].anilla, rc[3].anilla}),
               (std::vector<std::string>{"07-3", "07-2", "07-1", "07-4"}));
     EXPECT_EQ(rc[1].coef, "12.3456");
@@ -378,7 +378,7 @@ TEST_F(GroupD, HistoryShowsTheMarkedRowsInDateOrder)
     rows[0].cnombre = "  Madrid ";
     rows[0].codigo = " R3 ";
     auto out = qualifyPigeons(inputs(Category::A, "0", "1000", "0", "1"), rows);
-    auto h = pigeonHistory(out.scoring, Category::A, "07-1 ");
+    auto h = pigeonHistory(out.scoring, usualFormula(Category::A), "07-1 ");
     ASSERT_EQ(h.size(), 2u); // R1 went on the same day as the better R2
     EXPECT_EQ(h[0].codigo, "R2");
     EXPECT_EQ(h[0].q, "");
@@ -394,9 +394,9 @@ TEST_F(GroupD, HistoryShowsTheMarkedRowsInDateOrder)
 
     // Category C orders a day's rows by ascending coefficient; D leaves no marked rows.
     std::vector<ScoringRow> day{srow("07-1", "Hi", "2007-05-01", 9, 100), srow("07-1", "Lo", "2007-05-01", 3, 100)};
-    auto hc = pigeonHistory(day, Category::C, "07-1");
+    auto hc = pigeonHistory(day, usualFormula(Category::C), "07-1");
     EXPECT_EQ(hc[0].codigo, "Lo");
-    auto hd = pigeonHistory(qualifyPigeons(inputs(Category::D, "0", "1000", "0", "1"), rows).scoring, Category::D, "07-1");
+    auto hd = pigeonHistory(qualifyPigeons(inputs(Category::D, "0", "1000", "0", "1"), rows).scoring, usualFormula(Category::D), "07-1");
     for (const auto& r : hd)
         EXPECT_EQ(r.q, "");
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/page_model.hpp"
+#include "render/page_renderer.hpp"
 #include "support/test_support.hpp"
-#include "ui/render/page_renderer.hpp"
 
 namespace pendolia {
 namespace {

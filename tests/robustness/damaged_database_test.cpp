@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/session.hpp"
-#include "data/jet_writer.hpp"
 #include "data/race_database.hpp"
+#include "data/session.hpp"
+#include "demo/jet_writer.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "app/core/session.hpp"
+#include "certificate/certificate_file.hpp"
 #include "classification/classification_document.hpp"
 #include "common/output_destination.hpp"
 #include "common/table_export.hpp"
 #include "common/text_file.hpp"
+#include "data/session.hpp"
 #include "data/settings_store.hpp"
 #include "data/work_store.hpp"
-#include "groupc/certificate_file.hpp"
 #include "groupd/text_list.hpp"
 #include "support/test_support.hpp"
 

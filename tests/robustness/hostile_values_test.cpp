@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "certificate/certificate.hpp"
+#include "certificate/certificate_file.hpp"
 #include "classification/classification.hpp"
 #include "classification/classification_document.hpp"
 #include "classification/classification_page.hpp"
@@ -22,15 +24,13 @@
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "common/text_file.hpp"
-#include "data/jet_writer.hpp"
 #include "data/race_database.hpp"
 #include "data/work_store.hpp"
-#include "groupc/certificate_file.hpp"
+#include "demo/jet_writer.hpp"
 #include "groupc/group_c.hpp"
-#include "groupd/certificate.hpp"
 #include "groupd/group_d.hpp"
-#include "groupd/listing.hpp"
 #include "groupd/text_list.hpp"
+#include "scoring/listing.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;
@@ -216,12 +216,12 @@ Outcome runEngines(RaceDatabase& db, const std::string& ring, const std::string&
                    const std::filesystem::path& scratch)
 {
     Outcome o;
-    const SeasonData season = loadSeason(db);
-    const OwnerIndex members(db.socios(sociosRankingFields(true)));
+    const scoring::SeasonData season = scoring::loadSeason(db);
+    const scoring::OwnerIndex members(db.socios(scoring::sociosRankingFields(true)));
     o.a = groupd::computeGroupD(groupDInputs(groupd::Category::A), &season, season, members);
     o.c = groupd::computeGroupD(groupDInputs(groupd::Category::C), &season, season, members);
     o.d = groupd::computeGroupD(groupDInputs(groupd::Category::D), &season, season, members);
-    const SeasonData one = loadSeason(db, ring);
+    const scoring::SeasonData one = scoring::loadSeason(db, ring);
     o.grupoC = groupc::computeGroupC(groupCInputs(ring), &one, one, members);
 
     const RaceSource source = readRaceSource(db, raceCode);
@@ -235,11 +235,14 @@ Outcome runEngines(RaceDatabase& db, const std::string& ring, const std::string&
     o.files.push_back(groupd::textListLines('A', list));
     if (!o.a.ranking.empty()) {
         const auto& top = o.a.ranking.front();
-        groupd::CertificateInput cert{top.anilla, top.licencia, top.socio, top.km, top.conc, "Macho", {},
-                                      groupd::groupDCategoryPhrase('A'), DateTime{2008, 1, 10}, "Presidente",
-                                      "Domicilio"};
-        for (const auto& h : groupd::pigeonHistory(o.a.tables.scoring, groupd::Category::A, top.anilla))
-            cert.history.push_back({h.concurso, h.fecha, h.dist, h.puesto, h.palomas, h.coef, h.q});
+        BuildRecord build;
+        build.category = "A";
+        ExtraSettings texts;
+        texts.presidente = "Presidente";
+        texts.domicilio = "Domicilio";
+        const groupd::CertificateInput cert = groupd::certificateInput(
+            build, top, groupd::pigeonHistory(o.a.tables.scoring, groupd::usualFormula(groupd::Category::A), top.anilla), "Macho",
+            DateTime{2008, 1, 10}, texts);
         (void)groupd::certificatePage(cert);
     }
     if (!o.grupoC.ranking.empty()) {

@@ -24,8 +24,11 @@ protected:
     std::unique_ptr<Session> openSession(const std::string& race)
     {
         auto s = federation.session();
-        s->currentDb = (federation.racesDir() / "pal07.mdb").string();
-        s->firstSeasonDb = (federation.racesDir() / "pal06.mdb").string();
+        // The race is looked up in the seasons of the build that filled the work tables.
+        BuildRecord build;
+        build.file2 = (federation.racesDir() / "pal07.mdb").string();
+        build.file1 = (federation.racesDir() / "pal06.mdb").string();
+        s->work().replace({}, {}, build);
         s->selectedRaceCode = race;
         return s;
     }

@@ -1,5 +1,6 @@
 // The configuration window: loading, the season headings and shares, the save, Enter as Tab and
 // the extra settings.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -265,6 +266,44 @@ TEST(ConfigWindow, ExtraSettingsAreSavedAndABadDriveLetterSavesNothing)
         EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\"1\""))) << dialogs.messages[0].text.toStdString();
     }
     EXPECT_EQ(session.settings().loadExtra().presidente, "Doña Pilar Ortega");
+}
+
+TEST(ConfigWindow, EachCategoryHasItsFormulaSavedWithTheConditions)
+{
+    TempDir dir;
+    Session session(dir.path());
+    Dialogs dialogs;
+    {
+        ConfigWindow window(session);
+        const std::pair<char, const char*> usual[] = {{'A', "Puntos (más alto gana)"},
+                                                      {'B', "Puntos (más alto gana)"},
+                                                      {'C', "Coeficiente (más bajo gana)"},
+                                                      {'D', "Coeficiente (más bajo gana)"},
+                                                      {'E', "Coeficiente (más bajo gana)"}};
+        for (const auto& [category, text] : usual) {
+            EXPECT_EQ(window.formulaChoice(category)->currentText(), QString::fromUtf8(text)) << category;
+            EXPECT_EQ(window.formulaChoice(category)->count(), category == 'D' ? 2 : 3) << category;
+        }
+        EXPECT_EQ(window.formulaChoice('E')->itemText(2), QStringLiteral("Coeficiente sin tope de 5.000"));
+
+        window.formulaChoice('E')->setCurrentIndex(2);
+        window.formulaChoice('B')->setCurrentIndex(1);
+        QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
+    }
+    // Only the categories moved off their usual formula keep a setting.
+    EXPECT_EQ(session.settings().loadExtra().formulas,
+              (std::map<char, ScoringFormula>{{'B', ScoringFormula::Coeficiente},
+                                              {'E', ScoringFormula::CoeficienteSinTope}}));
+    {
+        ConfigWindow window(session); // shows what was saved; the other page's save keeps it
+        EXPECT_EQ(window.formulaChoice('E')->currentText(), QStringLiteral("Coeficiente sin tope de 5.000"));
+        EXPECT_EQ(window.formulaChoice('A')->currentText(), QStringLiteral("Puntos (más alto gana)"));
+        window.findChild<QLineEdit*>(QStringLiteral("presidente"))->setText(QStringLiteral("Otro"));
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("guardarAjustes")), Qt::LeftButton);
+    }
+    EXPECT_EQ(session.settings().loadExtra().presidente, "Otro");
+    EXPECT_EQ(session.settings().loadExtra().formulas.size(), 2u);
 }
 
 TEST(ConfigWindow, OpeningAgainShowsTheStoredConditionsAfresh)

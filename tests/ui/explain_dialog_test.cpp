@@ -70,13 +70,13 @@ std::vector<std::string> column(const ui::TextTableModel& model, int c)
 struct WorkState {
     std::vector<ScoringRow> scoring;
     std::vector<TotalsRow> totals;
-    std::optional<std::string> currentDb, firstSeasonDb;
+    std::optional<BuildRecord> build;
     bool operator==(const WorkState&) const = default;
 };
 
 WorkState workState(Session& s)
 {
-    return {s.work().scoringRows(), s.work().totalsRows(), s.currentDb, s.firstSeasonDb};
+    return {s.work().scoringRows(), s.work().totalsRows(), s.work().buildRecord()};
 }
 
 TEST(ExplainDialog, ShowsTheReasonsOfTheRingAndLeavesTheRankingUntouched)

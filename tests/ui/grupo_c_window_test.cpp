@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "groupd/group_d.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/grupo_c_window.hpp"
 #include "ui/text_table.hpp"
@@ -223,6 +224,61 @@ TEST_F(GrupoCWindowTest, ClasificacionesOpensTheRaceOfTheHistory)
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("La Clasificacion  0702 esta lista ,?Desea Verla?"));
     EXPECT_EQ(shownCode, QStringLiteral("0702"));
+}
+
+// The pigeon was judged for one sex: choosing the other clears its row and history and disables
+// the outputs until "Empezar" judges it again.
+TEST_F(GrupoCWindowTest, AnotherSexClearsTheListsAndDisablesTheOutputs)
+{
+    auto session = federation.session();
+    GrupoCWindow window(*session);
+    showActive(&window);
+    auto* combo = window.findChild<QComboBox*>(QStringLiteral("Combo1"));
+    judge(window, QStringLiteral("06-100"));
+    ASSERT_EQ(window.ranking()->rows(), 1);
+    ASSERT_EQ(window.shownBuild()->sex, "Macho");
+    expectButtons(window, true);
+
+    combo->setCurrentIndex(1); // Hembra
+    EXPECT_EQ(window.ranking()->rows(), 0);
+    EXPECT_EQ(window.history()->rows(), 0);
+    expectButtons(window, false);
+    combo->setCurrentIndex(0); // back to Macho: still nothing until the next build
+    EXPECT_EQ(window.ranking()->rows(), 0);
+    expectButtons(window, false);
+
+    combo->setCurrentIndex(1);
+    empezar(window);
+    EXPECT_EQ(window.shownBuild()->sex, "Hembra");
+    EXPECT_EQ(session->work().buildRecord(), window.shownBuild());
+    ASSERT_EQ(window.ranking()->rows(), 1);
+    expectButtons(window, true);
+}
+
+TEST_F(GrupoCWindowTest, TablesRebuiltElsewhereAreNotWrittenUnderThisWindowsBuild)
+{
+    const std::filesystem::path driveC = federation.dataDir() / "unidad-c";
+    auto session = federation.session();
+    ExtraSettings extra = session->settings().loadExtra();
+    extra.unidades['C'] = driveC.string();
+    session->settings().saveExtra(extra);
+    GrupoCWindow window(*session);
+    showActive(&window);
+    judge(window, QStringLiteral("06-100"));
+    ASSERT_EQ(window.ranking()->rows(), 1);
+    {
+        auto other = federation.session();
+        const groupd::Category a = groupd::Category::A;
+        groupd::runGroupD(*other, groupd::groupDInputs(groupd::groupDBoxes(federation.conditions(), a), a, ""));
+    }
+    QTest::mouseClick(button(&window, 4), Qt::LeftButton);
+    QTest::mouseClick(button(&window, 7), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Grupo D, categoria A")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(driveC / "Archivos de Programa" / "sport C .txt"));
+    EXPECT_EQ(window.ranking()->rows(), 0);
+    expectButtons(window, false);
 }
 
 } // namespace

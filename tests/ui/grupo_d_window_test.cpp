@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "groupc/group_c.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/grupo_d_window.hpp"
 #include "ui/text_table.hpp"
@@ -85,6 +86,36 @@ TEST_F(GrupoDWindowTest, EachCategoryShowsItsConditionsAndTheTierBoxesOnlyForD)
     QTest::mouseClick(option(&window, 4), Qt::LeftButton);
     EXPECT_EQ(window.box(17)->text(), QStringLiteral("899"));
     EXPECT_EQ(window.box(14)->text(), QStringLiteral("70"));
+}
+
+TEST_F(GrupoDWindowTest, TheFormulaOfTheChosenCategoryShowsAndScoresTheBuild)
+{
+    auto session = federation.session();
+    ExtraSettings extra = session->settings().loadExtra();
+    extra.formulas['A'] = ScoringFormula::Coeficiente;
+    extra.formulas['E'] = ScoringFormula::CoeficienteSinTope;
+    session->settings().saveExtra(extra);
+    GrupoDWindow window(*session);
+    showActive(&window);
+
+    const std::pair<int, const char*> shown[] = {
+        {2, "Fórmula: Puntos (más alto gana)"},        {3, "Fórmula: Coeficiente (más bajo gana)"},
+        {4, "Fórmula: Coeficiente (más bajo gana)"},   {5, "Fórmula: Coeficiente sin tope de 5.000"},
+        {1, "Fórmula: Coeficiente (más bajo gana)"},
+    };
+    for (const auto& [n, text] : shown) {
+        QTest::mouseClick(option(&window, n), Qt::LeftButton);
+        EXPECT_EQ(window.formulaLabel()->text(), QString::fromUtf8(text)) << "Option" << n;
+    }
+
+    // Category A under the coefficient: every race of 100 pigeons, 06-100 first in each:
+    // 1 x 1000 / 100 = 10 a race, 60 for six races.
+    empezar(window);
+    ASSERT_EQ(window.ranking()->rows(), 3);
+    EXPECT_EQ(window.ranking()->row(0), (std::vector<std::string>{"1", "06-100", "L1", "Ana Pérez", "01", "2100", "6",
+                                                                   "60.0000"}));
+    EXPECT_EQ(window.history()->row(0),
+              (std::vector<std::string>{"0601", "Alcala", "02/04/06", "100", "20", "1", "350", "10.0000", ""}));
 }
 
 TEST_F(GrupoDWindowTest, TheRingBoxNormalisesTheRingWhenLeft)
@@ -338,6 +369,91 @@ TEST_F(GrupoDWindowTest, ClasificacionesAsksAndOpensTheRaceOfTheSelectedHistoryR
     EXPECT_EQ(shownRows, 4); // every clocked pigeon of the race, within the prize quota
     EXPECT_EQ(window.ranking()->rows(), 3);
     EXPECT_EQ(window.history()->rows(), 6);
+}
+
+// After a build, another category is another build: its lists go and nothing can be printed,
+// written or looked up until "Empezar" builds it.
+TEST_F(GrupoDWindowTest, AnotherCategoryClearsTheListsAndDisablesTheOutputs)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    // An edit of a box the build does not read is put right by the build's values.
+    window.box(4)->setText(QStringLiteral("99"));
+    empezar(window);
+    ASSERT_EQ(window.ranking()->rows(), 3);
+    ASSERT_GT(window.history()->rows(), 0);
+    EXPECT_EQ(window.box(4)->text(), QString::fromStdString(*window.shownBuild()->condition("porcentaje")));
+    EXPECT_NE(window.box(4)->text(), QStringLiteral("99"));
+
+    const struct {
+        int option;
+        bool listsStay;
+    } steps[] = {{1, true}, {3, false}, {1, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.option);
+        QTest::mouseClick(option(&window, step.option), Qt::LeftButton);
+        EXPECT_EQ(window.ranking()->rows() > 0, step.listsStay);
+        EXPECT_EQ(window.history()->rows() > 0, step.listsStay);
+        for (const char* name : {"Command2", "Command4", "Command7"})
+            EXPECT_EQ(button(&window, name)->isEnabled(), step.listsStay) << name;
+    }
+    EXPECT_TRUE(button(&window, "Command3")->isEnabled());
+
+    // "Empezar" on category C builds C: the outputs come back, under C.
+    QTest::mouseClick(option(&window, 3), Qt::LeftButton);
+    empezar(window);
+    ASSERT_TRUE(window.shownBuild());
+    EXPECT_EQ(window.shownBuild()->category, "C");
+    EXPECT_EQ(session->work().buildRecord(), window.shownBuild());
+}
+
+// Another program rebuilds the work tables while the window shows its ranking: printing,
+// writing and the history are refused with a message, and the lists go.
+TEST_F(GrupoDWindowTest, TablesRebuiltElsewhereAreNotPrintedUnderThisWindowsBuild)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    empezar(window);
+    ASSERT_EQ(window.ranking()->rows(), 3);
+
+    const struct {
+        const char* what;
+        const char* button;
+    } outputs[] = {{"Imprimir", "Command2"}, {"Documento", "Command5"}, {"history", nullptr}};
+    for (const auto& o : outputs) {
+        SCOPED_TRACE(o.what);
+        dialogs.messages.clear();
+        empezar(window);
+        ASSERT_EQ(window.ranking()->rows(), 3);
+        {
+            auto other = federation.session(); // another pendolia-cli, say
+            const auto in = groupc::groupCInputs(groupc::groupCBoxes(federation.conditions()), "Hembra", "06-100");
+            groupc::runGroupC(*other, in);
+        }
+        const std::filesystem::path folder = federation.dataDir() / "listas";
+        std::filesystem::remove_all(folder);
+        dialogs.saveAnswer = QString::fromStdString((federation.dataDir() / "c.pdf").string());
+        if (o.button && std::string(o.button) == "Command5") {
+            QTest::mouseClick(button(&window, "Command4"), Qt::LeftButton);
+            window.box(8)->setText(QString::fromStdString(folder.string() + "/"));
+        }
+        if (o.button)
+            QTest::mouseClick(button(&window, o.button), Qt::LeftButton);
+        else
+            ui::selectRow(window.findChild<QTreeView*>(QStringLiteral("ListView1")), 1);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Grupo C (anilla 06-100, Hembra)")))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\"Empezar\"")));
+        EXPECT_EQ(dialogs.savePrompts, 0);
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        EXPECT_FALSE(std::filesystem::exists(federation.dataDir() / "c.pdf"));
+        EXPECT_EQ(window.ranking()->rows(), 0);
+        EXPECT_EQ(window.history()->rows(), 0);
+        EXPECT_FALSE(button(&window, "Command2")->isEnabled());
+    }
 }
 
 } // namespace

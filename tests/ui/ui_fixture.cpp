@@ -6,8 +6,8 @@
 #include <QWidget>
 
 #include "common/number_text.hpp"
-#include "data/jet_writer.hpp"
 #include "data/settings_store.hpp"
+#include "demo/jet_writer.hpp"
 #include "ui/output.hpp"
 
 namespace pendolia::test {

@@ -13,8 +13,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/core/session.hpp"
 #include "config/conditions.hpp"
+#include "data/session.hpp"
 #include "support/test_support.hpp"
 #include "ui/dialogs.hpp"
 

@@ -1,0 +1,153 @@
+#include "scoring/listing.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "common/number_text.hpp"
+#include "common/patterns.hpp"
+
+namespace pendolia::scoring {
+
+OwnerIndex::OwnerIndex(const std::vector<SocioRow>& members) : members_(members)
+{
+    // "order by snombre": Null names first, then by code point; ties keep table order.
+    std::stable_sort(members_.begin(), members_.end(), [](const SocioRow& a, const SocioRow& b) {
+        if (a.snombre.isNull() || b.snombre.isNull())
+            return a.snombre.isNull() && !b.snombre.isNull();
+        return a.snombre.text() < b.snombre.text();
+    });
+    byLicence_.reserve(members_.size());
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        if (members_[i].slicencia.isNull())
+            continue; // trim(Null) matches nothing
+        byLicence_.emplace(trimBlanks(members_[i].slicencia.text()), i);
+    }
+}
+
+const SocioRow* OwnerIndex::find(std::string_view licence) const
+{
+    auto it = byLicence_.find(trimBlanks(licence));
+    return it == byLicence_.end() ? nullptr : &members_[it->second];
+}
+
+const std::vector<std::string>& sociosRankingFields(bool withClub)
+{
+    static const std::vector<std::string> withClubFields{"slicencia", "snombre", "sclub"};
+    static const std::vector<std::string> plain{"slicencia", "snombre"};
+    return withClub ? withClubFields : plain;
+}
+
+std::string shownNumber(double value)
+{
+    return localiseDecimal(plainNumber(value), decimalSign());
+}
+
+std::string shownNumber(const std::optional<double>& value)
+{
+    return value ? shownNumber(*value) : std::string();
+}
+
+std::string shownCoef(double value)
+{
+    return formatNumber(value, "0.0000", decimalSign());
+}
+
+// GCC 12 reports a false -Wrestrict inside std::string copies inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const OwnerIndex& members,
+                                    BetterCoef better, KmShown km)
+{
+    std::vector<std::size_t> order(totals.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const TotalsRow& x = totals[a];
+        const TotalsRow& y = totals[b];
+        if (x.concurso != y.concurso)
+            return x.concurso > y.concurso;
+        return compareCoef(x.coef, y.coef, better) < 0;
+    });
+    std::vector<RankingRow> out;
+    out.reserve(order.size());
+    int n = 0;
+    for (std::size_t i : order) {
+        const TotalsRow& t = totals[i];
+        RankingRow r;
+        r.orden = std::to_string(++n);
+        r.anilla = t.anilla;
+        r.licencia = t.licencia;
+        if (const SocioRow* m = members.find(t.licencia)) {
+            r.socio = m->snombre.text();
+            r.club = m->sclub.text();
+        } else {
+            r.socio.assign(1, ' '); // a member not found shows one blank
+        }
+        // Grupo C showed a 16-bit whole number and failed above 32767; the whole number is shown.
+        r.km = km == KmShown::Whole ? shownNumber(roundHalfEven(t.distancia)) : shownNumber(t.distancia);
+        r.conc = shownNumber(t.concurso);
+        r.coef = shownCoef(t.coef);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+void noteRankingPositions(FateCollector& fates, const std::vector<RankingRow>& ranking)
+{
+    for (std::size_t i = 0; i < ranking.size(); ++i)
+        if (PigeonVerdict* v = fates.verdictOf(ranking[i].anilla))
+            v->orden = static_cast<int>(i + 1);
+}
+
+std::vector<HistoryRow> historyRows(const std::vector<ScoringRow>& rows, std::string_view ring,
+                                    HistoryOrder order)
+{
+    // trim(anilla) = ring + " ": the comparison disregards trailing blanks.
+    std::string wanted(ring);
+    while (!wanted.empty() && wanted.back() == ' ')
+        wanted.pop_back();
+    std::vector<std::size_t> idx;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (trimBlanks(rows[i].anilla) == wanted)
+            idx.push_back(i);
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+        if (int c = compareFecha(rows[a].fecha, rows[b].fecha))
+            return c < 0;
+        if (order == HistoryOrder::DateOnly)
+            return false;
+        return compareCoef(rows[a].coef, rows[b].coef,
+                           order == HistoryOrder::DateThenHigherCoef ? BetterCoef::Higher : BetterCoef::Lower) < 0;
+    });
+    std::vector<HistoryRow> out;
+    out.reserve(idx.size());
+    for (std::size_t i : idx) {
+        const ScoringRow& s = rows[i];
+        HistoryRow h;
+        h.codigo = trimBlanks(s.codigo);
+        h.concurso = trimBlanks(s.cnombre);
+        h.fecha = s.fecha ? formatDate(*s.fecha, "dd/mm/yy") : std::string();
+        h.palomas = shownNumber(s.paloma);
+        h.socios = shownNumber(s.socio);
+        h.puesto = shownNumber(s.puesto);
+        h.dist = shownNumber(s.distancia);
+        h.coef = shownCoef(s.coef);
+        h.q = s.quitado;
+        out.push_back(std::move(h));
+    }
+    return out;
+}
+
+const RankingRow* findRanked(const std::vector<RankingRow>& ranking, const std::string& ring)
+{
+    const std::string wanted = trimBlanks(ring);
+    for (const auto& row : ranking)
+        if (trimBlanks(row.anilla) == wanted)
+            return &row;
+    return nullptr;
+}
+
+} // namespace pendolia::scoring

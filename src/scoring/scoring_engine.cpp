@@ -1,0 +1,452 @@
+#include "scoring/scoring_engine.hpp"
+
+#include "common/number_text.hpp"
+#include "common/patterns.hpp"
+#include "common/progress.hpp"
+#include "common/ring.hpp"
+
+#include <limits>
+#include <numeric>
+
+namespace pendolia::scoring {
+
+namespace {
+
+std::optional<std::string> textOrNull(const Value& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.text();
+}
+
+} // namespace
+
+const std::vector<std::string>& concursoScoringFields()
+{
+    static const std::vector<std::string> fields{"cocodigo", "conombre", "cofecha", "copalomas", "consocios"};
+    return fields;
+}
+
+const std::vector<std::string>& coldetaScoringFields()
+{
+    static const std::vector<std::string> fields{"codigo", "anilla", "socio", "distancia", "provi", "veinte"};
+    return fields;
+}
+
+namespace {
+
+// Rank of each text among the distinct texts, by code point: a hash pass and one sort of the
+// distinct texts, so rows are never sorted by string comparisons themselves.
+std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts, std::uint32_t& distinctCount)
+{
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    ids.reserve(texts.size());
+    std::vector<std::string_view> distinct;
+    std::vector<std::uint32_t> key(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto [it, added] = ids.emplace(texts[i], static_cast<std::uint32_t>(distinct.size()));
+        if (added)
+            distinct.push_back(texts[i]);
+        key[i] = it->second;
+    }
+    std::vector<std::uint32_t> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+    std::vector<std::uint32_t> rank(distinct.size());
+    for (std::uint32_t r = 0; r < byText.size(); ++r)
+        rank[byText[r]] = r;
+    for (auto& k : key)
+        k = rank[k];
+    distinctCount = static_cast<std::uint32_t>(distinct.size());
+    return key;
+}
+
+// Stable counting sort of indices 0..n-1 by a dense key.
+std::vector<std::size_t> bucketOrder(const std::vector<std::uint32_t>& key, std::uint32_t keys,
+                                     const std::vector<char>* skip = nullptr)
+{
+    std::vector<std::size_t> start(std::size_t(keys) + 1, 0);
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (!skip || !(*skip)[i])
+            ++start[key[i] + 1];
+    for (std::size_t r = 0; r < keys; ++r)
+        start[r + 1] += start[r];
+    std::vector<std::size_t> order(start[keys]);
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (!skip || !(*skip)[i])
+            order[start[key[i]]++] = i;
+    return order;
+}
+
+} // namespace
+
+void sortPrizeRows(std::vector<PrizeRow>& rows)
+{
+    std::vector<std::string_view> rings(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rings[i] = rows[i].anilla;
+    std::uint32_t distinct = 0;
+    const auto ring = textRanks(rings, distinct);
+    auto order = bucketOrder(ring, distinct);
+    // Within a ring, by race code (Null first); a pigeon has a handful of results.
+    auto byCode = [&](std::size_t i, std::size_t j) {
+        const auto& a = rows[i].codigo;
+        const auto& b = rows[j].codigo;
+        if (!a || !b)
+            return !a && b;
+        return *a < *b;
+    };
+    for (std::size_t from = 0; from < order.size();) {
+        std::size_t to = from + 1;
+        while (to < order.size() && ring[order[to]] == ring[order[from]])
+            ++to;
+        if (to - from > 1)
+            std::stable_sort(order.begin() + from, order.begin() + to, byCode);
+        from = to;
+    }
+    std::vector<PrizeRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
+}
+
+SeasonData loadSeason(RaceDatabase& db, std::string_view ring)
+{
+    SeasonData season;
+    season.dbPath = db.shownPath();
+    const std::string stage = progressWanted() ? "Leyendo " + db.shownPath() : std::string();
+    reportProgress(stage);
+    season.races = db.concurso(concursoScoringFields());
+    const std::string wanted(ring);
+    db.scanColdeta(
+        ColdetaFields::Scoring, coldetaScoringFields(),
+        [&](const ColdetaRow& r) {
+            if (!r.veinte.isText() || r.veinte.text() != "S")
+                return false;
+            return wanted.empty() || (!r.anilla.isNull() && r.anilla.text() == wanted);
+        },
+        [&](ColdetaRow&& r) {
+            PrizeRow p;
+            p.anilla = r.anilla.text();
+            p.codigo = textOrNull(r.codigo);
+            p.socio = r.socio.text();
+            p.distancia = r.distancia.number();
+            p.provi = r.provi.number();
+            season.prizeRows.push_back(std::move(p));
+            if (season.prizeRows.size() % 4096 == 0)
+                reportProgress(stage, season.prizeRows.size());
+        });
+    sortPrizeRows(season.prizeRows);
+    return season;
+}
+
+RaceIndex::RaceIndex(const std::vector<ConcursoRow>& races)
+{
+    races_.reserve(races.size());
+    byCode_.reserve(races.size());
+    for (const auto& r : races) {
+        if (r.cocodigo.isNull())
+            continue;
+        RaceFacts f;
+        f.codigo = r.cocodigo.text();
+        if (byCode_.count(f.codigo))
+            continue; // the first row of a code is the one a search finds
+        f.fecha = r.cofecha.date();
+        f.nombre = r.conombre.text();
+        f.pigeons = r.copalomas.number();
+        f.members = r.consocios.number();
+        byCode_.emplace(f.codigo, races_.size());
+        races_.push_back(std::move(f));
+    }
+}
+
+const RaceFacts* RaceIndex::find(const std::string& code) const
+{
+    auto it = byCode_.find(code);
+    return it == byCode_.end() ? nullptr : &races_[it->second];
+}
+
+double kmOfDistance(double metres)
+{
+    return roundHalfEven(metres / 1000);
+}
+
+double placeLimit(double pigeons, double percentage)
+{
+    return roundHalfEven(pigeons * percentage / 100);
+}
+
+double coefficientOf(CoefRule rule, double place, double limit, double pigeons)
+{
+    if (rule == CoefRule::FromLimit)
+        return (limit - place + 1) * 100 / limit;
+    if (rule == CoefRule::PerPigeonsUncapped)
+        return place * 1000 / pigeons;
+    return place * 1000 / (pigeons < 5000 ? pigeons : 5000);
+}
+
+double storedCoef(double coef)
+{
+    return roundedDecimals(coef, 4);
+}
+
+void scanSeason(const SeasonData& season, const RaceIndex& races, const ScanRules& rules,
+                std::vector<ScoringRow>& out, FateCollector* fates)
+{
+    std::string seasonLicence;
+    if (rules.licenceFromFirstRow && !season.prizeRows.empty())
+        seasonLicence = trimBlanks(season.prizeRows.front().socio);
+    const std::string fixedRing = rules.fixedRing ? trimBlanks(*rules.fixedRing) : std::string();
+
+    for (const PrizeRow& p : season.prizeRows) {
+        std::string ring = rules.fixedRing ? fixedRing : normaliseRingBuilder(p.anilla);
+        const bool follow = fates && fates->follows(ring);
+        std::string code;
+        if (p.codigo)
+            code = rules.trimRaceCode ? trimBlanks(*p.codigo) : *p.codigo;
+
+        ResultFate fate;
+        if (follow) {
+            fate.season = rules.season;
+            fate.tier = rules.tier;
+            fate.anilla = ring;
+            fate.codigo = code;
+            fate.place = p.provi;
+            fate.distanceMetres = p.distancia;
+            fate.percentage = rules.percentage;
+            fate.pigeonThreshold = rules.pigeonThreshold;
+            fate.memberThreshold = rules.memberThreshold;
+            fate.rangeFrom = rules.rangeFrom;
+            fate.rangeTo = rules.rangeTo;
+        }
+        auto reject = [&](Fate why) {
+            if (follow) {
+                fate.fate = why;
+                fates->results.push_back(std::move(fate));
+            }
+        };
+
+        // A result whose race is not in `concurso` is skipped (it never takes another race's values).
+        const RaceFacts* race = p.codigo ? races.find(code) : nullptr;
+        if (!race) {
+            reject(Fate::RaceNotFound);
+            continue;
+        }
+        if (follow) {
+            fate.fecha = race->fecha;
+            fate.cnombre = race->nombre;
+            fate.pigeons = race->pigeons;
+            fate.members = race->members;
+        }
+        // A Null count, place or distance never counts (and never reaches a division).
+        const char* missing = !race->pigeons ? "copalomas"
+                              : !race->members ? "consocios"
+                              : !p.provi ? "provi"
+                              : !p.distancia ? "distancia"
+                                             : nullptr;
+        if (missing) {
+            if (follow)
+                fate.missingField = missing;
+            reject(Fate::MissingValue);
+            continue;
+        }
+        const double pigeons = *race->pigeons;
+        const double members = *race->members;
+        const double place = *p.provi;
+        const double km = kmOfDistance(*p.distancia);
+        const double limit = placeLimit(pigeons, rules.percentage);
+        if (follow) {
+            fate.km = km;
+            fate.limit = limit;
+        }
+        if (!(pigeons > rules.pigeonThreshold)) {
+            reject(Fate::TooFewPigeons);
+            continue;
+        }
+        if (!(members > rules.memberThreshold)) {
+            reject(Fate::TooFewMembers);
+            continue;
+        }
+        // A limit of 0 (no pigeons inside the percentage) admits no place, not even a zero or
+        // negative one that would otherwise divide by it.
+        if (!(place < limit) || !(limit > 0)) {
+            reject(Fate::PlaceOutsideLimit);
+            continue;
+        }
+        if ((rules.rangeFrom && !(km > *rules.rangeFrom)) || (rules.rangeTo && !(km < *rules.rangeTo))) {
+            reject(Fate::DistanceOutsideRange);
+            continue;
+        }
+
+        ScoringRow row;
+        row.anilla = ring;
+        row.codigo = code;
+        row.socio = members;
+        row.licencia = rules.licenceFromFirstRow ? seasonLicence : trimBlanks(p.socio);
+        row.distancia = km;
+        row.coef = storedCoef(coefficientOf(rules.coefficient, place, limit, pigeons));
+        row.sexo = rules.sexo;
+        row.paloma = pigeons;
+        row.fecha = race->fecha;
+        row.puesto = place;
+        row.cnombre = race->nombre;
+        row.tramo = rules.tier;
+        row.temporada = rules.season;
+        if (follow) {
+            fate.coef = row.coef;
+            fate.fate = Fate::Counted;
+            fates->noteWritten(out.size(), std::move(fate));
+        }
+        out.push_back(std::move(row));
+    }
+}
+
+ScoringSet::ScoringSet(std::vector<ScoringRow> rows) : rows_(std::move(rows)), removed_(rows_.size(), 0)
+{
+    std::vector<std::string_view> rings(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rings[i] = rows_[i].anilla;
+    ring_ = textRanks(rings, rings_);
+}
+
+std::vector<std::size_t> ScoringSet::byRing() const
+{
+    return bucketOrder(ring_, rings_, &removed_);
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> ScoringSet::pigeonRuns(const std::vector<std::size_t>& order) const
+{
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= order.size(); ++i) {
+        if (i == order.size() || ring_[order[i]] != ring_[order[start]]) {
+            if (i > start)
+                runs.emplace_back(start, i);
+            start = i;
+        }
+    }
+    return runs;
+}
+
+std::vector<ScoringRow> ScoringSet::takeRemaining()
+{
+    // Compacted in place: no second copy of a national table.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (!removed_[i]) {
+            if (kept != i)
+                rows_[kept] = std::move(rows_[i]);
+            ++kept;
+        }
+    rows_.resize(kept);
+    removed_.assign(kept, 0);
+    return std::move(rows_);
+}
+
+int compareFecha(const std::optional<DateTime>& a, const std::optional<DateTime>& b)
+{
+    if (!a || !b)
+        return (a ? 1 : 0) - (b ? 1 : 0); // Null first
+    if (*a < *b)
+        return -1;
+    return *b < *a ? 1 : 0;
+}
+
+int compareCoef(double a, double b, BetterCoef better)
+{
+    if (a == b)
+        return 0;
+    const bool aFirst = better == BetterCoef::Higher ? a > b : a < b;
+    return aFirst ? -1 : 1;
+}
+
+void applySameDayRule(ScoringSet& set, BetterCoef better, SameDayDates dates, FateCollector* fates)
+{
+    const auto& rows = set.rows();
+    auto order = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
+        if (int c = compareFecha(a.fecha, b.fecha))
+            return c < 0;
+        return compareCoef(a.coef, b.coef, better) < 0;
+    });
+    auto groups = [&](const ScoringRow& first, const ScoringRow& row) {
+        if (first.anilla != row.anilla || !first.fecha || !row.fecha || !(*first.fecha == *row.fecha))
+            return false;
+        return dates == SameDayDates::EqualValue || !row.fecha->hasTime();
+    };
+    std::size_t first = 0;
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const ScoringRow& head = rows[order[first]];
+        const ScoringRow& row = rows[order[k]];
+        if (!groups(head, row)) {
+            first = k;
+            continue;
+        }
+        set.remove(order[k]);
+        if (fates)
+            if (ResultFate* f = fates->written(order[k])) {
+                f->fate = Fate::SameDayBetter;
+                f->betterCodigo = head.codigo;
+                f->betterCoef = head.coef;
+            }
+    }
+}
+
+PigeonTotals totalsOf(const ScoringSet& set, const std::vector<std::size_t>& order,
+                      std::pair<std::size_t, std::size_t> run)
+{
+    const auto& rows = set.rows();
+    PigeonTotals t;
+    t.anilla = rows[order[run.first]].anilla;
+    t.licencia = rows[order[run.first]].licencia;
+    for (std::size_t k = run.first; k < run.second; ++k) {
+        const ScoringRow& r = rows[order[k]];
+        if (r.quitado == "S")
+            continue;
+        t.races += 1;
+        t.km += r.distancia.value_or(0);
+        t.coef += r.coef;
+    }
+    return t;
+}
+
+TotalsRow totalsRow(const PigeonTotals& t)
+{
+    TotalsRow row;
+    row.anilla = t.anilla;
+    row.licencia = t.licencia;
+    row.concurso = t.races;
+    row.distancia = t.km;
+    row.coef = storedCoef(t.coef);
+    return row;
+}
+
+std::string joinedText(const std::optional<double>& field)
+{
+    return field ? plainNumber(*field) : std::string();
+}
+
+std::int32_t loadedInt32(const std::optional<double>& field)
+{
+    if (!field)
+        return 0;
+    const double v = roundHalfEven(*field);
+    if (!(v >= -2147483648.0))
+        return std::numeric_limits<std::int32_t>::min();
+    if (v > 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
+std::string wholeText(const std::optional<double>& field)
+{
+    return plainNumber(field ? roundHalfEven(*field) : 0.0);
+}
+
+void writeWorkTables(WorkStore& store, const WorkTables& tables)
+{
+    reportProgress("Grabando las tablas de trabajo");
+    store.replace(tables.scoring, tables.totals);
+}
+
+} // namespace pendolia::scoring
