@@ -9,11 +9,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
-#include <QTranslator>
 
 #include "app/main_window.hpp"
 #include "app/screen_tour.hpp"
@@ -53,6 +50,8 @@ int main(int argc, char** argv)
     const std::unique_ptr<QCoreApplication> application =
         onlyPrints(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
 
+    pendolia::ui::installSpanishTranslations();
+
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Programa para las Pendolia"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -81,12 +80,6 @@ int main(int argc, char** argv)
     // The menu entry the windows belong to (its icon and name on the task bar) and their icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(pendolia::kAppId));
     QApplication::setWindowIcon(programIcon());
-    // Qt's own texts (standard buttons, dialogs) in Spanish, as the windows; from the folder of
-    // Qt's translations where this Qt is installed (Debian: qt6-translations-l10n).
-    QTranslator qtSpanish;
-    if (qtSpanish.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtSpanish);
 
     std::optional<std::filesystem::path> option;
     if (parser.isSet(dataDir))
@@ -107,6 +100,8 @@ int main(int argc, char** argv)
 
     pendolia::app::MainWindow window(*session);
     window.show();
+    if (!session->importProblem)
+        QTimer::singleShot(0, &window, [&window] { window.offerFirstSteps(); });
     if (session->importProblem) {
         // The program started with empty conditions; the operator should know why.
         const QString problem = QString::fromStdString(*session->importProblem);

@@ -6,7 +6,12 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include <QApplication>
+
 #include "data/session.hpp"
+#include "demo/demo_federation.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/window_geometry.hpp"
 #include "ui/config_window.hpp"
 #include "ui/grupo_c_window.hpp"
 #include "ui/grupo_d_window.hpp"
@@ -20,7 +25,6 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QMainWindow(parent),
 {
     setObjectName(QStringLiteral("Panta"));
     setWindowTitle(QStringLiteral("Programa para las Pendolia"));
-    resize(800, 560);
 
     QMenu* mante = menuBar()->addMenu(QStringLiteral("1 Mantenimiento"));
     mante->setObjectName(QStringLiteral("mante"));
@@ -72,6 +76,41 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QMainWindow(parent),
     statusBar()->addPermanentWidget(hora_);
     for (StatusPanel* p : {texto_, dia_, hora_})
         connect(p, &StatusPanel::clicked, this, &MainWindow::panelClicked);
+    ui::rememberGeometry(this, session_, QStringLiteral("Panta"), QSize(800, 560));
+}
+
+bool MainWindow::offerFirstSteps()
+{
+    try {
+        if (session_.settings().loadConditions())
+            return false;
+    } catch (const std::exception&) {
+        return false; // the configuration window tells what is wrong with the settings
+    }
+    const int choice = ui::askChoice(
+        this, QStringLiteral("Bienvenido"),
+        QStringLiteral("Todavía no hay condiciones grabadas.\n\n"
+                       "Abra \"Configuración\" para escribir las de su federación, o cargue la federación de "
+                       "demostración para probar el programa."),
+        {QStringLiteral("Abrir &Configuración"), QStringLiteral("Cargar la &demostración"), QStringLiteral("&Más tarde")});
+    if (choice == 0) {
+        openConfiguration();
+    } else if (choice == 1) {
+        const std::filesystem::path folder = session_.dataDir() / "demo";
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        try {
+            installDemoFederation(session_.settings(), folder);
+        } catch (const std::exception& e) {
+            QApplication::restoreOverrideCursor();
+            ui::showFailure(this, QStringLiteral("No se pudo cargar la federación de demostración"), e);
+            return true;
+        }
+        QApplication::restoreOverrideCursor();
+        ui::showMessage(this, QStringLiteral("Aviso"),
+                        QStringLiteral("Federación de demostración cargada en %1.\nYa puede usar \"2 Grupo C\" y \"3 GrupoD\".")
+                            .arg(QString::fromStdString(folder.string())));
+    }
+    return true;
 }
 
 void MainWindow::panelClicked(StatusPanel* panel)

@@ -25,6 +25,9 @@ public slots:
     void openConfiguration();
     void openGrupoC();
     void openGrupoD();
+    // On a fresh install (no conditions stored): offers "Configuración" or the demo federation.
+    // True when there was something to offer.
+    bool offerFirstSteps();
 
 private:
     void panelClicked(ui::StatusPanel* panel);

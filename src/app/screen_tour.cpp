@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "ui/dialogs.hpp"
 #include "ui/grupo_c_window.hpp"
 #include "ui/grupo_d_window.hpp"
+#include "ui/output.hpp"
 #include "ui/text_table.hpp"
 
 namespace pendolia::app {
@@ -90,6 +92,10 @@ int runScreenTour(Session& session, const QString& folder)
         std::fprintf(stderr, "[%s] %s -> No\n", qPrintable(title), qPrintable(text));
         return false;
     };
+    hooks.choice = [](const QString& title, const QString& text, const QStringList& answers) {
+        std::fprintf(stderr, "[%s] %s -> %s\n", qPrintable(title), qPrintable(text), qPrintable(answers.last()));
+        return static_cast<int>(answers.size()) - 1;
+    };
     ui::setDialogHooks(hooks);
     Tour tour(folder);
 
@@ -121,6 +127,15 @@ int runScreenTour(Session& session, const QString& folder)
         tour.shoot(&w, QStringLiteral("6-grupod-ranking"));
         button(&w, "Command4")->click();
         tour.shoot(&w, QStringLiteral("7-grupod-documento"));
+        // The print preview of the certificate, as if a printer were installed.
+        ui::setPrinterAvailableOverride(true);
+        ui::setPreviewHook([&tour](QPrintPreviewDialog& preview) {
+            preview.show();
+            tour.shoot(&preview, QStringLiteral("7a-grupod-vista-previa"));
+        });
+        button(&w, "Command2")->click();
+        ui::setPreviewHook({});
+        ui::setPrinterAvailableOverride(std::nullopt);
         if (w.ranking()->rows() > 0)
             ring = w.ranking()->cell(0, 1);
         for (int option = 2; option <= 5; ++option) {
@@ -133,7 +148,8 @@ int runScreenTour(Session& session, const QString& folder)
         }
         if (w.history()->rows() > 0) {
             session.selectedRaceCode = w.history()->cell(0, 0);
-            ui::ClassificationWindow c(session, &w);
+            const int pigeon = ui::selectedRow(w.rankingView());
+            ui::ClassificationWindow c(session, &w, w.ranking()->cell(pigeon < 0 ? 0 : pigeon, 1));
             c.show();
             tour.shoot(&c, QStringLiteral("8-clasifg"));
             button(&c, "Command4")->click();

@@ -97,8 +97,8 @@ WrittenDocument writeClassificationDocument(const ClassificationForm& form, cons
         })) {
         std::string shown = code;
         std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
-        throw FileWriteError("cannot write the classification to " + destinationText + ": the race code " + shown +
-                             " cannot be part of a file name");
+        throw FileWriteError("no se puede grabar la clasificación en " + destinationText + ": el código de concurso " +
+                             shown + " no puede formar parte de un nombre de archivo");
     }
     WrittenFile file = writeOutputFile(resolver, destinationText, classificationBaseName(code),
                                        classificationDocumentLines(form));

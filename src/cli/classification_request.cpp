@@ -10,7 +10,7 @@ OpenedClassification openRequestedRace(Session& session, ClassificationRequest& 
     request.race = trimBlanks(request.race);
     const auto databases = requestDatabases(session, request);
     if (databases.empty())
-        throw UsageError("--season " + request.season + " names no race database (a year such as 2007 is expected)");
+        throw UsageError("--season " + request.season + " no nombra ninguna base de datos de concursos (se espera un año como 2007)");
     return openClassification(session, request.race, databases, decimalSign);
 }
 
@@ -19,8 +19,8 @@ OpenedClassification openRaceForOutput(Session& session, ClassificationRequest& 
     // Outputs hold what the window shows, in the decimal sign of the locale.
     OpenedClassification opened = openRequestedRace(session, request, decimalSign());
     if (!opened.form.outputsEnabled)
-        throw CliError("nothing to " + verb + " for race " + request.race +
-                       (opened.form.message ? ": " + trimBlanks(*opened.form.message) : ": it has no result rows"));
+        throw CliError("nada que " + verb + " del concurso " + request.race +
+                       (opened.form.message ? ": " + trimBlanks(*opened.form.message) : ": no tiene filas de resultados"));
     return opened;
 }
 

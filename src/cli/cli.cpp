@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <regex>
+#include <string_view>
 #include <sstream>
 #include <streambuf>
 
@@ -41,7 +43,7 @@ Session& CliEnv::session()
         if (global.today) {
             auto d = DateTime::parseIso(*global.today);
             if (!d)
-                throw UsageError("--today expects YYYY-MM-DD, not " + *global.today);
+                throw UsageError("--today espera AAAA-MM-DD, no " + *global.today);
             session_->fixedToday = *d;
         }
     }
@@ -51,6 +53,28 @@ Session& CliEnv::session()
 void CliEnv::printJson(const nlohmann::json& value)
 {
     out << value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
+void addExportOptions(CLI::App* command, ExportTargets& targets, const std::string& what)
+{
+    command->add_option("--csv", targets.csv, "Graba " + what + " como CSV (UTF-8, separado por ;)");
+    command->add_option("--xlsx", targets.xlsx, "Graba " + what + " como hoja de cálculo .xlsx");
+}
+
+void writeExports(CliEnv& env, const ExportTargets& targets, const ExportTable& table)
+{
+    const auto done = [&env](const std::string& file) {
+        if (!env.global.json)
+            env.out << "Grabado: " << std::filesystem::absolute(file).lexically_normal().string() << "\n";
+    };
+    if (targets.csv) {
+        writeCsvFile(table, *targets.csv);
+        done(*targets.csv);
+    }
+    if (targets.xlsx) {
+        writeXlsxFile(table, *targets.xlsx);
+        done(*targets.xlsx);
+    }
 }
 
 std::string textTable(const std::vector<std::string>& headings,
@@ -83,6 +107,89 @@ std::string textTable(const std::vector<std::string>& headings,
 
 namespace {
 
+// CLI11's own words in Spanish.
+void spanishHelp(CLI::App& app)
+{
+    auto formatter = app.get_formatter();
+    formatter->label("Usage", "Uso");
+    formatter->label("OPTIONS", "OPCIONES");
+    formatter->label("SUBCOMMAND", "ORDEN");
+    formatter->label("SUBCOMMANDS", "ÓRDENES");
+    formatter->label("REQUIRED", "OBLIGATORIA");
+    formatter->label("Positionals", "Argumentos");
+    formatter->label("Needs", "Necesita");
+    formatter->label("Excludes", "Excluye");
+    formatter->label("Env", "Variable");
+    formatter->column_width(34);
+}
+
+// Options, their type names and their group, in Spanish, for the command and all below it.
+void spanishOptions(CLI::App* app)
+{
+    for (CLI::Option* opt : app->get_options()) {
+        if (opt->get_group() == "Options")
+            opt->group("Opciones");
+        // The type without the validators' descriptions, which CLI11 adds when it shows it.
+        const std::string full = opt->get_type_name();
+        const std::string type = full.substr(0, full.find(':'));
+        if (type == "TEXT")
+            opt->type_name("TEXTO");
+        else if (type == "INT" || type == "UINT")
+            opt->type_name("ENTERO");
+        else if (type == "FLOAT")
+            opt->type_name("NÚMERO");
+    }
+    for (CLI::App* sub : app->get_subcommands([](CLI::App*) { return true; })) {
+        if (sub->get_group() == "Subcommands")
+            sub->group("Órdenes");
+        spanishOptions(sub);
+    }
+}
+
+// A usage error of the command-line parser, told in Spanish.
+std::string spanishUsage(const std::string& what)
+{
+    std::smatch m;
+    if (what == "A subcommand is required")
+        return "falta la orden (config, grupo-d, grupo-c, classification, ...)";
+    if (std::regex_match(what, m, std::regex("Requires at least (\\d+) subcommands")))
+        return "falta la orden";
+    if (std::regex_match(what, m, std::regex("(.+) is required")))
+        return "falta " + m[1].str();
+    if (std::regex_match(what, m, std::regex("The following arguments? (?:was|were) not expected: (.*)")))
+        return "no se esperaba: " + m[1].str();
+    if (std::regex_match(what, m, std::regex("(.+): (\\d+) required (\\S+) missing")))
+        return m[1].str() + " necesita un valor";
+    if (std::regex_match(what, m, std::regex("(.+): (.*) not in \\{(.*)\\}")))
+        return m[1].str() + ": \"" + m[2].str() + "\" no es uno de estos: " + m[3].str();
+    if (std::regex_match(what, m, std::regex("The value (.*) is not an allowed value for (.+)")))
+        return m[2].str() + ": valor no válido: " + m[1].str();
+    if (std::regex_match(what, m, std::regex("Could not convert: (.+) = (.*)")))
+        return m[1].str() + ": valor no válido: " + m[2].str();
+    if (std::regex_match(what, m, std::regex("(.+) requires (.+)")))
+        return m[1].str() + " necesita " + m[2].str();
+    if (std::regex_match(what, m, std::regex("(.+) excludes (.+)")))
+        return m[1].str() + " no puede ir con " + m[2].str();
+    if (std::regex_match(what, m, std::regex("(.+): (?:Expected|expected) .*")))
+        return m[1].str() + ": valor no válido";
+    return "uso incorrecto (" + what + ")";
+}
+
+// The command the failed parse was in, for the hint.
+std::string commandPath(CLI::App& app)
+{
+    std::string path = "pendolia-cli";
+    CLI::App* at = &app;
+    for (;;) {
+        const auto parsed = at->get_subcommands();
+        if (parsed.empty())
+            break;
+        at = parsed.front();
+        path += " " + at->get_name();
+    }
+    return path;
+}
+
 // Passes everything on to `target`, erasing the progress line first: what the tool prints starts
 // on a clean line.
 class AfterProgressLine : public std::streambuf {
@@ -112,13 +219,15 @@ private:
 int runTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err, ProgressLine* progressLine)
 {
     CliEnv env(out, err);
-    CLI::App app{"pendolia-cli: the jobs of the Pendolia windows from the command line"};
+    CLI::App app{"pendolia-cli: los trabajos de las ventanas de Pendolia desde la línea de órdenes"};
     app.name("pendolia-cli");
+    spanishHelp(app);
+    app.set_help_flag("-h,--help", "Muestra esta ayuda y termina");
+    app.set_help_all_flag("--help-all", "Muestra la ayuda de todas las órdenes");
     app.require_subcommand(1);
-    app.set_help_all_flag("--help-all", "Show the help of every command");
-    app.add_option("--data-dir", env.global.dataDir, "Data folder (default: $PENDOLIA_DATA_DIR or the per-user folder)");
-    app.add_flag("--json", env.global.json, "Machine-readable output on stdout");
-    app.add_option("--today", env.global.today, "Date to use as today (YYYY-MM-DD)");
+    app.add_option("--data-dir", env.global.dataDir, "Carpeta de datos (por defecto: $PENDOLIA_DATA_DIR o la carpeta del usuario)");
+    app.add_flag("--json", env.global.json, "Salida en JSON por la salida estándar, para otros programas");
+    app.add_option("--today", env.global.today, "Fecha que se toma como hoy (AAAA-MM-DD)");
     app.set_version_flag("--version", std::string("pendolia-cli ") + kVersion, "Muestra la versión y termina");
     for (auto& [order, setup] : registry())
         setup(app, env);
@@ -127,12 +236,27 @@ int runTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
            "--bash-completion", [&app, &out] { out << bashCompletion(app); throw CLI::Success(); },
            "Escribe el guion de autocompletado de bash")
         ->group("");
+    spanishOptions(&app);
 
     // The progress line listens from the start; --json is known only once the command runs.
     const ProgressListener listener([&env, progressLine](const ProgressStep& step) {
         if (progressLine && !env.global.json) // a program reading --json has no use for it
             progressLine->show(step);
     });
+
+    // --json is known even when the parse stops before it is stored.
+    bool json = false;
+    for (int i = 1; i < argc; ++i)
+        json = json || std::string_view(argv[i]) == "--json";
+    const auto fail = [&](const std::string& message, int status, const std::string& hint) {
+        err << "pendolia-cli: " << message << "\n";
+        if (!hint.empty())
+            err << hint << "\n";
+        if (json || env.global.json)
+            out << nlohmann::json{{"error", message}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                << "\n";
+        return status;
+    };
 
     try {
         app.parse(argc, argv);
@@ -143,14 +267,12 @@ int runTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     } catch (const CLI::Success& e) { // --version, --bash-completion
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
-        err << "pendolia-cli: " << e.what() << "\n\n" << app.help();
-        return 2;
+        const std::string where = commandPath(app);
+        return fail(spanishUsage(e.what()), 2, "Escriba \"" + where + " --help\" para ver el uso.");
     } catch (const UsageError& e) {
-        err << "pendolia-cli: " << e.what() << "\n";
-        return 2;
+        return fail(e.what(), 2, "Escriba \"" + commandPath(app) + " --help\" para ver el uso.");
     } catch (const std::exception& e) {
-        err << "pendolia-cli: " << e.what() << "\n";
-        return 1;
+        return fail(e.what(), 1, "");
     }
     return 0;
 }

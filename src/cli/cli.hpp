@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/session.hpp"
+#include "common/table_export.hpp"
 
 namespace pendolia::cli {
 
@@ -21,12 +22,12 @@ struct GlobalOptions {
     std::optional<std::string> today; // YYYY-MM-DD
 };
 
-// A failure of the job: message on stderr, exit status 1.
+// A failure of the job: message on stderr (and {"error": ...} on stdout with --json), exit status 1.
 class CliError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-// Wrong usage: message and usage text on stderr, exit status 2.
+// Wrong usage: message and a short hint on stderr, exit status 2.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -48,6 +49,15 @@ private:
 };
 
 using CommandSetup = std::function<void(CLI::App& app, CliEnv& env)>;
+
+// --csv FILE and --xlsx FILE of the commands that show a list.
+struct ExportTargets {
+    std::optional<std::string> csv, xlsx;
+};
+void addExportOptions(CLI::App* command, ExportTargets& targets, const std::string& what);
+// Writes `table` (its texts in its decimal sign) to the files asked for, as checked writes; in
+// plain-text mode names each full path.
+void writeExports(CliEnv& env, const ExportTargets& targets, const ExportTable& table);
 
 // Registers a command; `order` places it in the help text.
 struct CommandRegistrar {

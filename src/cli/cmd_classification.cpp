@@ -6,6 +6,7 @@
 #include "cli/cli.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
+#include "groupd/list_columns.hpp"
 
 namespace pendolia::cli {
 
@@ -69,23 +70,24 @@ std::string headerText(const ClassificationForm& form)
     return text;
 }
 
-void runClassification(CliEnv& env, ClassificationRequest request)
+void runClassification(CliEnv& env, ClassificationRequest request, const ExportTargets& exports)
 {
     Session& session = env.session();
     // Other programs read --json numbers with a decimal point whatever the locale.
     const char sign = env.global.json ? '.' : decimalSign();
     OpenedClassification opened = openRequestedRace(session, request, sign);
     const ClassificationForm& form = opened.form;
+    ExportTable table{"Clasificación " + trimBlanks(request.race), classificationColumns(), {}, sign};
+    for (const auto& r : form.rows)
+        table.rows.push_back(rowCells(r));
+    writeExports(env, exports, table);
     if (env.global.json) {
         env.printJson(toJson(form));
         return;
     }
     env.out << headerText(form) << "\n";
     if (!form.rows.empty()) {
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& r : form.rows)
-            rows.push_back(rowCells(r));
-        env.out << textTable(kRowHeadings, rows);
+        env.out << textTable(kRowHeadings, table.rows);
     }
     if (form.message)
         env.out << trimBlanks(*form.message) << "\n";
@@ -94,14 +96,16 @@ void runClassification(CliEnv& env, ClassificationRequest request)
 const CommandRegistrar registrar(40, [](CLI::App& app, CliEnv& env) {
     auto request = std::make_shared<ClassificationRequest>();
     auto* cmd = app.add_subcommand("classification",
-                                   "Race header and classification list, as the classification window shows them");
-    cmd->add_option("--race", request->race, "Race code")->required();
-    cmd->add_option("--season", request->season, "Season whose race database is searched first (e.g. 2007)")
+                                   "Cabecera del concurso y lista de la clasificación, como las muestra la ventana de clasificación");
+    cmd->add_option("--race", request->race, "Código del concurso")->required();
+    cmd->add_option("--season", request->season, "Temporada cuya base de datos se busca primero (por ejemplo 2007)")
         ->required();
-    cmd->add_option("--other-season", request->otherSeason, "Season searched when the first does not hold the race");
-    cmd->add_option("--category", request->category, "Grupo D category; D reads the category D folder")
+    cmd->add_option("--other-season", request->otherSeason, "Temporada que se busca cuando la primera no tiene el concurso");
+    cmd->add_option("--category", request->category, "Categoría del Grupo D; D lee la carpeta de la categoría D")
         ->check(CLI::IsMember({"A", "B", "C", "D", "E"}, CLI::ignore_case));
-    cmd->callback([&env, request] { runClassification(env, *request); });
+    auto exports = std::make_shared<ExportTargets>();
+    addExportOptions(cmd, *exports, "la lista de la clasificación");
+    cmd->callback([&env, request, exports] { runClassification(env, *request, *exports); });
 });
 
 } // namespace

@@ -17,7 +17,7 @@ CLI::App* configCommand(CLI::App& app)
         if (sub->get_name() == "config")
             return sub;
     }
-    CLI::App* config = app.add_subcommand("config", "Show or change the conditions record and the settings");
+    CLI::App* config = app.add_subcommand("config", "Muestra o cambia las condiciones y los ajustes");
     config->require_subcommand(1);
     return config;
 }
@@ -96,7 +96,7 @@ void set(CliEnv& env, const std::vector<std::string>& assignments)
     for (const auto& assignment : assignments) {
         const auto eq = assignment.find('=');
         if (eq == std::string::npos || eq == 0)
-            throw UsageError("expected FIELD=VALUE, not \"" + assignment + "\"");
+            throw UsageError("se espera CAMPO=VALOR, no \"" + assignment + "\"");
         const std::string name = assignment.substr(0, eq);
         const std::string value = assignment.substr(eq + 1);
 
@@ -141,7 +141,7 @@ void set(CliEnv& env, const std::vector<std::string>& assignments)
             extraChanged = true;
             continue;
         } else {
-            throw CliError("unknown field \"" + name + "\"; nothing was written");
+            throw CliError("campo desconocido \"" + name + "\"; no se ha grabado nada");
         }
         extraChanged = true;
         written.push_back(key);
@@ -171,25 +171,25 @@ void import(CliEnv& env, const std::string& file)
 
 const CommandRegistrar showCommand(10, [](CLI::App& app, CliEnv& env) {
     CLI::App* sub = configCommand(app)->add_subcommand(
-        "show", "Print every field of the conditions record (null for Null) and the extra settings");
+        "show", "Muestra cada campo de las condiciones (null si está vacío) y los demás ajustes");
     sub->callback([&env] { show(env); });
 });
 
 const CommandRegistrar setCommand(11, [](CLI::App& app, CliEnv& env) {
     CLI::App* sub = configCommand(app)->add_subcommand(
-        "set", "Write fields of the conditions record or extra settings: FIELD=VALUE ... "
-               "(numeric fields take the number value of VALUE; ruta and categoria* the text as given; "
-               "also rutad, presidente, domicilio, federacion, unidad.X, formula.A .. formula.E)");
+        "set", "Graba campos de las condiciones o de los ajustes: CAMPO=VALOR ... "
+               "(los campos numéricos toman el valor numérico de VALOR; ruta y categoria* el texto tal cual; "
+               "también rutad, presidente, domicilio, federacion, unidad.X, formula.A .. formula.E)");
     auto assignments = std::make_shared<std::vector<std::string>>();
-    sub->add_option("assignments", *assignments, "FIELD=VALUE")->required();
+    sub->add_option("assignments", *assignments, "CAMPO=VALOR")->required();
     sub->callback([&env, assignments] { set(env, *assignments); });
 });
 
 const CommandRegistrar importCommand(12, [](CLI::App& app, CliEnv& env) {
     CLI::App* sub = configCommand(app)->add_subcommand(
-        "import", "Copy the categoria row of a Jet settings database (Pendolia.mdb) into the settings");
+        "import", "Copia el registro de categoria de una base de datos de ajustes Jet (Pendolia.mdb) a los ajustes");
     auto file = std::make_shared<std::string>();
-    sub->add_option("file", *file, "FILE.mdb")->required();
+    sub->add_option("file", *file, "ARCHIVO.mdb")->required();
     sub->callback([&env, file] { import(env, *file); });
 });
 

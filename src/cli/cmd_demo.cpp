@@ -29,17 +29,8 @@ void demo(CliEnv& env, const DemoCommandOptions& options)
 {
     DemoOptions demoOptions;
     demoOptions.seed = options.seed;
-    DemoFederation federation = makeDemoFederation(demoOptions);
-    writeDemoSeasons(federation, options.folder);
-
-    // Both folders the builders read, the ordinary one and that of category D, are the demo's.
+    const DemoFederation federation = installDemoFederation(env.session().settings(), options.folder, demoOptions);
     const std::string folder = demoFolderText(options.folder);
-    federation.conditions.ruta = folder;
-    SettingsStore& settings = env.session().settings();
-    settings.saveConditions(federation.conditions);
-    ExtraSettings extra = settings.loadExtra();
-    extra.rutad = folder;
-    settings.saveExtra(extra);
 
     if (env.global.json) {
         nlohmann::ordered_json seasons = nlohmann::ordered_json::array();
@@ -71,10 +62,10 @@ void demo(CliEnv& env, const DemoCommandOptions& options)
 
 const CommandRegistrar demoCommand(91, [](CLI::App& app, CliEnv& env) {
     CLI::App* sub = app.add_subcommand(
-        "demo", "Write a demo federation to DIR (two seasons of race databases) and point the settings at it");
+        "demo", "Crea en DIR una federación de demostración (dos temporadas de bases de datos de concursos) y apunta los ajustes a ella");
     auto options = std::make_shared<DemoCommandOptions>();
-    sub->add_option("folder", options->folder, "DIR: the folder for the race databases (created when missing)")->required();
-    sub->add_option("--seed", options->seed, "The same seed gives the same federation (default 1)");
+    sub->add_option("folder", options->folder, "DIR: la carpeta de las bases de datos de concursos (se crea si no existe)")->required();
+    sub->add_option("--seed", options->seed, "La misma semilla da la misma federación (por defecto 1)");
     sub->callback([&env, options] { demo(env, *options); });
 });
 

@@ -24,28 +24,28 @@ explain::ExplainRequest requestFor(Session& session, const ExplainOptions& o, co
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
     if (o.group == "d") {
         if (!o.category)
-            throw UsageError("--group d needs --category A, B, C, D or E");
+            throw UsageError("--group d necesita --category A, B, C, D o E");
         const auto category = groupd::categoryFromText(*o.category);
         if (!category)
-            throw UsageError("--category expects A, B, C, D or E, not " + *o.category);
+            throw UsageError("--category espera A, B, C, D o E, no " + *o.category);
         groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions, *category);
         if (o.season1)
             boxes.text1 = *o.season1;
         if (o.season2)
             boxes.text2 = *o.season2;
         if (boxes.text2.empty())
-            throw UsageError("no second season: give --season2 or set año2 with config set");
+            throw UsageError("falta la segunda temporada: indique --season2 o grabe año2 con config set");
         return explain::ExplainRequest::groupD(groupd::groupDInputs(boxes, *category, ""), ring);
     }
     if (!o.sex)
-        throw UsageError("--group c needs --sex Macho or Hembra");
+        throw UsageError("--group c necesita --sex Macho o Hembra");
     groupc::GroupCBoxes boxes = groupc::groupCBoxes(conditions);
     if (o.season1)
         boxes.text1 = *o.season1;
     if (o.season2)
         boxes.text2 = *o.season2;
     if (boxes.text2.empty())
-        throw UsageError("no second season: give --season2 or set año2 with config set");
+        throw UsageError("falta la segunda temporada: indique --season2 o grabe año2 con config set");
     return explain::ExplainRequest::groupC(groupc::groupCInputs(boxes, *o.sex, ring), ring);
 }
 
@@ -53,9 +53,9 @@ void runExplain(CliEnv& env, const ExplainOptions& o)
 {
     const std::string ring = trimBlanks(normaliseRingBox(o.ring));
     if (ring.empty())
-        throw UsageError("--ring needs a ring number");
+        throw UsageError("--ring necesita un número de anilla");
     if (o.group == "c" && o.category)
-        throw UsageError("--category belongs to --group d");
+        throw UsageError("--category solo vale con --group d");
     // Other programs read --json numbers with a decimal point whatever the locale.
     if (env.global.json)
         setDecimalSign('.');
@@ -79,19 +79,19 @@ void runExplain(CliEnv& env, const ExplainOptions& o)
 const CommandRegistrar explainCommand(50, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<ExplainOptions>();
     auto* cmd = app.add_subcommand(
-        "explain", "Why a pigeon is (not) ranked: each prize-list result of the ring with the rule that kept or "
-                   "removed it, and the verdict; runs the \"Empezar\" chain without writing the work tables");
-    cmd->add_option("--group", o->group, "d (Grupo D) or c (Grupo C)")
+        "explain", "Por qué una paloma se clasifica o no: cada resultado de la anilla en la lista de premios con la regla que lo "
+                   "mantuvo o quitó, y el veredicto; hace lo de \"Empezar\" sin grabar las tablas de trabajo");
+    cmd->add_option("--group", o->group, "d (Grupo D) o c (Grupo C)")
         ->required()
         ->transform(CLI::IsMember({"d", "c"}, CLI::ignore_case));
-    cmd->add_option("--category", o->category, "Grupo D category A, B, C, D or E");
-    cmd->add_option("--ring", o->ring, "Ring number (normalised as the ring box does)")->required();
-    cmd->add_option("--sex", o->sex, "Grupo C: Macho or Hembra")->check(CLI::IsMember({"Macho", "Hembra"}));
-    cmd->add_option("--season1", o->season1, "First season (default: año1)");
-    cmd->add_option("--season2", o->season2, "Second season (default: año2)");
-    cmd->footer("Reasons (motivo in --json): cuenta, concurso_no_encontrado, dato_nulo, pocas_palomas, pocos_socios, "
+    cmd->add_option("--category", o->category, "Categoría del Grupo D: A, B, C, D o E");
+    cmd->add_option("--ring", o->ring, "Número de anilla (se normaliza como en la casilla de la anilla)")->required();
+    cmd->add_option("--sex", o->sex, "Grupo C: Macho o Hembra")->check(CLI::IsMember({"Macho", "Hembra"}));
+    cmd->add_option("--season1", o->season1, "Primera temporada (por defecto: año1)");
+    cmd->add_option("--season2", o->season2, "Segunda temporada (por defecto: año2)");
+    cmd->footer("Motivos (motivo en --json): cuenta, concurso_no_encontrado, dato_nulo, pocas_palomas, pocos_socios, "
                 "puesto_fuera_de_limite, distancia_fuera_de_rango, mismo_dia_mejor, fuera_de_los_mejores, "
-                "tramo_completo. Verdict: clasificada, km_insuficientes, sin_resultados.");
+                "tramo_completo. Veredicto: clasificada, km_insuficientes, sin_resultados.");
     cmd->callback([&env, o] { runExplain(env, *o); });
 });
 

@@ -8,6 +8,7 @@
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
 #include "groupc/group_c.hpp"
+#include "groupd/list_columns.hpp"
 
 namespace pendolia::cli {
 
@@ -32,13 +33,14 @@ nlohmann::json rowsJson(const std::vector<std::string>& keys, const std::vector<
 struct GrupoCOptions {
     std::string ring, sex;
     std::optional<std::string> season1, season2;
+    ExportTargets exports;
 };
 
 void runGrupoC(CliEnv& env, const GrupoCOptions& o)
 {
     const std::string ring = trimBlanks(normaliseRingBox(o.ring));
     if (ring.empty())
-        throw UsageError("--ring needs the ring number of the pigeon to judge");
+        throw UsageError("--ring necesita el número de anilla de la paloma que se juzga");
     if (env.global.json)
         setDecimalSign('.');
     Session& session = env.session();
@@ -49,7 +51,7 @@ void runGrupoC(CliEnv& env, const GrupoCOptions& o)
     if (o.season2)
         boxes.text2 = *o.season2;
     if (boxes.text2.empty())
-        throw UsageError("no second season: give --season2 or set año2 with config set");
+        throw UsageError("falta la segunda temporada: indique --season2 o grabe año2 con config set");
     const groupc::GroupCInputs in = groupc::groupCInputs(boxes, o.sex, ring);
 
     const groupc::GroupCOutcome out = groupc::runGroupC(session, in);
@@ -59,6 +61,7 @@ void runGrupoC(CliEnv& env, const GrupoCOptions& o)
         ranking.push_back({r.orden, r.anilla, r.licencia, r.socio, r.km, r.conc, r.coef});
     for (const auto& h : out.history)
         history.push_back({h.codigo, h.concurso, h.fecha, h.palomas, h.socios, h.puesto, h.dist, h.coef});
+    writeExports(env, o.exports, {"Grupo C " + ring + " " + o.sex, historyColumns(false), history, decimalSign()});
     if (env.global.json) {
         env.printJson({{"ranking", rowsJson(kRankingKeys, ranking)},
                        {"history", rowsJson(kHistoryKeys, history)},
@@ -76,12 +79,13 @@ void runGrupoC(CliEnv& env, const GrupoCOptions& o)
 const CommandRegistrar grupoC(30, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<GrupoCOptions>();
     auto* cmd = app.add_subcommand(
-        "grupo-c", "Grupo C \"Empezar\": judges one pigeon over two seasons, writes the work tables and prints "
-                   "the ranking row and the history");
-    cmd->add_option("--ring", o->ring, "Ring number (normalised as the ring box does)")->required();
-    cmd->add_option("--sex", o->sex, "Macho or Hembra")->required()->check(CLI::IsMember({"Macho", "Hembra"}));
-    cmd->add_option("--season1", o->season1, "First season (default: año1)");
-    cmd->add_option("--season2", o->season2, "Second season (default: año2)");
+        "grupo-c", "Grupo C \"Empezar\": juzga una paloma en dos temporadas, graba las tablas de trabajo y muestra "
+                   "su fila de clasificación y su historial");
+    cmd->add_option("--ring", o->ring, "Número de anilla (se normaliza como en la casilla de la anilla)")->required();
+    cmd->add_option("--sex", o->sex, "Macho o Hembra")->required()->check(CLI::IsMember({"Macho", "Hembra"}));
+    cmd->add_option("--season1", o->season1, "Primera temporada (por defecto: año1)");
+    cmd->add_option("--season2", o->season2, "Segunda temporada (por defecto: año2)");
+    addExportOptions(cmd, o->exports, "el historial de la paloma");
     cmd->callback([&env, o] { runGrupoC(env, *o); });
 });
 

@@ -9,6 +9,7 @@
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
 #include "groupd/group_d.hpp"
+#include "groupd/list_columns.hpp"
 
 namespace pendolia::cli {
 
@@ -48,13 +49,14 @@ Category parseCategory(const std::string& text)
 {
     auto c = groupd::categoryFromText(text);
     if (!c)
-        throw UsageError("--category expects A, B, C, D or E, not " + text);
+        throw UsageError("--category espera A, B, C, D o E, no " + text);
     return *c;
 }
 
 struct GrupoDOptions {
     std::string category;
     std::optional<std::string> season1, season2, ring;
+    ExportTargets exports;
 };
 
 void runGrupoD(CliEnv& env, const GrupoDOptions& o)
@@ -71,7 +73,7 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
     if (o.season2)
         boxes.text2 = *o.season2;
     if (boxes.text2.empty())
-        throw UsageError("no second season: give --season2 or set año2 with config set");
+        throw UsageError("falta la segunda temporada: indique --season2 o grabe año2 con config set");
     const std::string ring = o.ring ? normaliseRingBox(*o.ring) : std::string();
     const groupd::GroupDInputs in = groupd::groupDInputs(boxes, category, ring);
 
@@ -81,6 +83,7 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
     rows.reserve(out.ranking.size());
     for (const auto& r : out.ranking)
         rows.push_back(rankingCells(r));
+    writeExports(env, o.exports, {"Grupo D " + o.category, rankingColumns(true), rows, decimalSign()});
     if (env.global.json) {
         env.printJson({{"ranking", rowsJson(kRankingKeys, rows)},
                        {"message", out.message.empty() ? nlohmann::json(nullptr) : nlohmann::json(out.message)},
@@ -94,13 +97,14 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
         env.out << trimBlanks(out.message) << "\n";
 }
 
-void runHistory(CliEnv& env, const std::optional<std::string>& categoryText, const std::string& ringText)
+void runHistory(CliEnv& env, const std::optional<std::string>& categoryText, const std::string& ringText,
+                const ExportTargets& exports)
 {
     if (categoryText)
         parseCategory(*categoryText);
     const std::string ring = trimBlanks(normaliseRingBox(ringText));
     if (ring.empty())
-        throw UsageError("--ring needs a ring number");
+        throw UsageError("--ring necesita un número de anilla");
     if (env.global.json)
         setDecimalSign('.');
     Session& session = env.session();
@@ -111,6 +115,7 @@ void runHistory(CliEnv& env, const std::optional<std::string>& categoryText, con
     std::vector<std::vector<std::string>> rows;
     for (const auto& h : lists.history)
         rows.push_back(historyCells(h));
+    writeExports(env, exports, {"Historial " + ring, historyColumns(true), rows, decimalSign()});
     if (env.global.json) {
         env.printJson({{"history", rowsJson(kHistoryHeadings, rows)}, {"build", buildJson(lists.build)}});
         return;
@@ -124,12 +129,13 @@ void runHistory(CliEnv& env, const std::optional<std::string>& categoryText, con
 const CommandRegistrar grupoD(20, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<GrupoDOptions>();
     auto* cmd = app.add_subcommand(
-        "grupo-d", "Grupo D \"Empezar\": builds the work tables with the stored conditions of a category and "
-                   "prints the ranking");
-    cmd->add_option("--category", o->category, "Category A, B, C, D or E")->required();
-    cmd->add_option("--season1", o->season1, "First season (default: año1)");
-    cmd->add_option("--season2", o->season2, "Second season (default: año2)");
-    cmd->add_option("--ring", o->ring, "Only this pigeon (normalised as the ring box does)");
+        "grupo-d", "Grupo D \"Empezar\": elabora las tablas de trabajo con las condiciones grabadas de una categoría y "
+                   "muestra la clasificación");
+    cmd->add_option("--category", o->category, "Categoría A, B, C, D o E")->required();
+    cmd->add_option("--season1", o->season1, "Primera temporada (por defecto: año1)");
+    cmd->add_option("--season2", o->season2, "Segunda temporada (por defecto: año2)");
+    cmd->add_option("--ring", o->ring, "Solo esta paloma (se normaliza como en la casilla de la anilla)");
+    addExportOptions(cmd, o->exports, "la clasificación");
     cmd->callback([&env, o] { runGrupoD(env, *o); });
 });
 
@@ -137,11 +143,13 @@ const CommandRegistrar grupoDHistory(21, [](CLI::App& app, CliEnv& env) {
     auto category = std::make_shared<std::optional<std::string>>();
     auto ring = std::make_shared<std::string>();
     auto* cmd = app.add_subcommand("grupo-d-history",
-                                   "History rows of one pigeon from the work tables (run grupo-d first)");
+                                   "Historial de una paloma en las tablas de trabajo (ejecute antes grupo-d)");
     cmd->add_option("--category", *category,
-                    "Category A, B, C, D or E (por omisión, la de la elaboración; otra distinta se rechaza)");
-    cmd->add_option("--ring", *ring, "Ring number")->required();
-    cmd->callback([&env, category, ring] { runHistory(env, *category, *ring); });
+                    "Categoría A, B, C, D o E (por omisión, la de la elaboración; otra distinta se rechaza)");
+    cmd->add_option("--ring", *ring, "Número de anilla")->required();
+    auto exports = std::make_shared<ExportTargets>();
+    addExportOptions(cmd, *exports, "el historial");
+    cmd->callback([&env, category, ring, exports] { runHistory(env, *category, *ring, *exports); });
 });
 
 } // namespace

@@ -33,12 +33,12 @@ void makeRaceDb(CliEnv& env, const MakeRaceDbOptions& options)
 }
 
 const CommandRegistrar makeRaceDbCommand(90, [](CLI::App& app, CliEnv& env) {
-    CLI::App* sub = app.add_subcommand("make-race-db", "Build a race database (Jet .mdb) from its JSON description");
+    CLI::App* sub = app.add_subcommand("make-race-db", "Crea una base de datos de concursos (Jet .mdb) a partir de su descripción JSON");
     auto options = std::make_shared<MakeRaceDbOptions>();
-    sub->add_option("--from", options->from, "JSON description: {\"concurso\": [...], \"coldeta\": [...], \"socios\": [...], \"club\": [...]}")
+    sub->add_option("--from", options->from, "Descripción JSON: {\"concurso\": [...], \"coldeta\": [...], \"socios\": [...], \"club\": [...]}")
         ->required();
-    sub->add_option("--out", options->out, "The database to write (palNN.mdb); an earlier file is replaced")->required();
-    sub->add_flag("--jet3", options->jet3, "Write the Jet 3 (Access 97) format instead of Jet 4");
+    sub->add_option("--out", options->out, "La base de datos que se graba (palNN.mdb); un archivo anterior se reemplaza")->required();
+    sub->add_flag("--jet3", options->jet3, "Graba el formato Jet 3 (Access 97) en lugar de Jet 4");
     sub->callback([&env, options] { makeRaceDb(env, *options); });
 });
 

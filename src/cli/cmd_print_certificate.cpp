@@ -35,9 +35,9 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
         request.group = static_cast<char>(std::toupper(static_cast<unsigned char>(o.group->at(0))));
     if (o.category) {
         if (request.group == 'C')
-            throw UsageError("--category belongs to --group d");
+            throw UsageError("--category solo vale con --group d");
         if (!groupd::categoryFromText(*o.category))
-            throw UsageError("--category expects A, B, C, D or E, not " + *o.category);
+            throw UsageError("--category espera A, B, C, D o E, no " + *o.category);
         request.group = 'D';
         request.category = o.category;
     }
@@ -45,7 +45,7 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
     if (o.ring) {
         ring = trimBlanks(normaliseRingBox(*o.ring));
         if (ring->empty())
-            throw UsageError("--ring needs a ring number");
+            throw UsageError("--ring necesita un número de anilla");
     }
     request.sex = o.sex;
     request.season2 = o.season2;
@@ -65,7 +65,7 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
         request.sex.reset();
         if (!ring) {
             if (held.ring.empty())
-                throw UsageError("--ring es obligatorio: las tablas del Grupo D tienen todas las palomas de la categoria");
+                throw UsageError("--ring es obligatorio: las tablas del Grupo D tienen todas las palomas de la categoría");
             ring = held.ring;
         }
     } else {
@@ -95,17 +95,17 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
 const CommandRegistrar registrar(70, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<PrintCertificateOptions>();
     auto* cmd = app.add_subcommand("print-certificate",
-                                   "The printed certificate of a ranked pigeon of the work tables, as a PDF file");
-    cmd->add_option("--group", o->group, "d (Grupo D) or c (Grupo C) (por omisión, el de la elaboración)")
+                                   "El certificado impreso de una paloma clasificada de las tablas de trabajo, como archivo PDF");
+    cmd->add_option("--group", o->group, "d (Grupo D) o c (Grupo C) (por omisión, el de la elaboración)")
         ->check(CLI::IsMember({"d", "c"}, CLI::ignore_case));
-    cmd->add_option("--category", o->category, "Grupo D category A, B, C, D or E (por omisión, la de la elaboración)");
+    cmd->add_option("--category", o->category, "Categoría del Grupo D: A, B, C, D o E (por omisión, la de la elaboración)");
     cmd->add_option("--ring", o->ring,
-                    "Ring number of the ranked pigeon (Grupo C: por omisión, la paloma de la elaboración)");
-    cmd->add_option("--sex", o->sex, "Macho or Hembra (Grupo C: por omisión, el de la elaboración)")
+                    "Número de anilla de la paloma clasificada (Grupo C: por omisión, la paloma de la elaboración)");
+    cmd->add_option("--sex", o->sex, "Macho o Hembra (Grupo C: por omisión, el de la elaboración)")
         ->check(CLI::IsMember({"Macho", "Hembra"}));
-    cmd->add_option("--pdf", o->pdf, "The PDF file to write (an earlier file is replaced)")->required();
+    cmd->add_option("--pdf", o->pdf, "El archivo PDF que se graba (un archivo anterior se reemplaza)")->required();
     cmd->add_option("--season2", o->season2,
-                    "Second season of the build (por omisión, la de la elaboración; otra distinta se rechaza)");
+                    "Segunda temporada (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->callback([&env, o] { printCertificate(env, *o); });
 });
 

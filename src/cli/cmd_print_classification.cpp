@@ -22,7 +22,7 @@ void printClassification(CliEnv& env, PrintClassificationOptions options)
 {
     ClassificationRequest& request = options.request;
     Session& session = env.session();
-    OpenedClassification opened = openRaceForOutput(session, request, "print");
+    OpenedClassification opened = openRaceForOutput(session, request, "imprimir");
     PageDocument document = classificationPage(opened.form, opened.source, decimalSign());
     const std::filesystem::path file = session.resolver().resolve(options.pdf);
     renderToPdf(document, file);
@@ -36,15 +36,15 @@ void printClassification(CliEnv& env, PrintClassificationOptions options)
 
 const CommandRegistrar registrar(72, [](CLI::App& app, CliEnv& env) {
     auto options = std::make_shared<PrintClassificationOptions>();
-    auto* cmd = app.add_subcommand("print-classification", "The printed classification of a race, as a PDF file");
-    cmd->add_option("--race", options->request.race, "Race code")->required();
-    cmd->add_option("--season", options->request.season, "Season whose race database is searched first (e.g. 2007)")
+    auto* cmd = app.add_subcommand("print-classification", "La clasificación impresa de un concurso, como archivo PDF");
+    cmd->add_option("--race", options->request.race, "Código del concurso")->required();
+    cmd->add_option("--season", options->request.season, "Temporada cuya base de datos se busca primero (por ejemplo 2007)")
         ->required();
     cmd->add_option("--other-season", options->request.otherSeason,
-                    "Season searched when the first does not hold the race");
-    cmd->add_option("--category", options->request.category, "Grupo D category; D reads the category D folder")
+                    "Temporada que se busca cuando la primera no tiene el concurso");
+    cmd->add_option("--category", options->request.category, "Categoría del Grupo D; D lee la carpeta de la categoría D")
         ->check(CLI::IsMember({"A", "B", "C", "D", "E"}, CLI::ignore_case));
-    cmd->add_option("--pdf", options->pdf, "The PDF file to write (an earlier file is replaced)")->required();
+    cmd->add_option("--pdf", options->pdf, "El archivo PDF que se graba (un archivo anterior se reemplaza)")->required();
     cmd->callback([&env, options] { printClassification(env, *options); });
 });
 

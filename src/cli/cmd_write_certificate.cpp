@@ -26,7 +26,7 @@ void writeCertificate(CliEnv& env, const WriteCertificateOptions& o)
     const BuildLists lists = readBuildLists(session, OutputRequest{'C', std::nullopt, std::nullopt, o.sex, o.season2},
                                             ListsWanted{});
     if (lists.ranking.empty())
-        throw CliError("nothing to write: the work tables hold no ranked pigeon (run grupo-c first)");
+        throw CliError("nada que grabar: las tablas de trabajo no tienen ninguna paloma clasificada (ejecute antes grupo-c)");
     // After a build the window has its first ranking row selected and that pigeon's history.
     const groupd::CertificateInput certificate =
         groupd::certificateInput(lists.build, lists.ranking.front(), lists.history, lists.build.sex, session.today(),
@@ -44,14 +44,14 @@ void writeCertificate(CliEnv& env, const WriteCertificateOptions& o)
 const CommandRegistrar registrar(61, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<WriteCertificateOptions>();
     auto* cmd = app.add_subcommand("write-certificate",
-                                   "Write the Grupo C certificate file of the work tables (run grupo-c first)");
-    cmd->add_option("--sex", o->sex, "Macho or Hembra (por omisión, el de la elaboración; otro distinto se rechaza)")
+                                   "Graba el archivo del certificado del Grupo C de las tablas de trabajo (ejecute antes grupo-c)");
+    cmd->add_option("--sex", o->sex, "Macho o Hembra (por omisión, el de la elaboración; otro distinto se rechaza)")
         ->check(CLI::IsMember({"Macho", "Hembra"}));
     cmd->add_option("--dest", o->dest,
-                    "Destination as typed in the window: a folder (with its final \\) or a drive; empty means A:")
+                    "Destino como se escribe en la ventana: una carpeta (con su \\ final) o una unidad; vacío es A:")
         ->required();
     cmd->add_option("--season2", o->season2,
-                    "Second season of the build (por omisión, la de la elaboración; otra distinta se rechaza)");
+                    "Segunda temporada (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->callback([&env, o] { writeCertificate(env, *o); });
 });
 

@@ -21,7 +21,7 @@ void writeClassification(CliEnv& env, WriteClassificationOptions options)
 {
     ClassificationRequest& request = options.request;
     Session& session = env.session();
-    OpenedClassification opened = openRaceForOutput(session, request, "write");
+    OpenedClassification opened = openRaceForOutput(session, request, "grabar");
     WrittenDocument written = writeClassificationDocument(opened.form, options.dest, session.resolver());
     if (env.global.json) {
         env.printJson({{"file", written.path.string()}, {"message", written.message}});
@@ -32,16 +32,16 @@ void writeClassification(CliEnv& env, WriteClassificationOptions options)
 
 const CommandRegistrar registrar(62, [](CLI::App& app, CliEnv& env) {
     auto options = std::make_shared<WriteClassificationOptions>();
-    auto* cmd = app.add_subcommand("write-classification", "Write the classification text document of a race");
-    cmd->add_option("--race", options->request.race, "Race code")->required();
-    cmd->add_option("--season", options->request.season, "Season whose race database is searched first (e.g. 2007)")
+    auto* cmd = app.add_subcommand("write-classification", "Graba el documento de texto de la clasificación de un concurso");
+    cmd->add_option("--race", options->request.race, "Código del concurso")->required();
+    cmd->add_option("--season", options->request.season, "Temporada cuya base de datos se busca primero (por ejemplo 2007)")
         ->required();
     cmd->add_option("--other-season", options->request.otherSeason,
-                    "Season searched when the first does not hold the race");
-    cmd->add_option("--category", options->request.category, "Grupo D category; D reads the category D folder")
+                    "Temporada que se busca cuando la primera no tiene el concurso");
+    cmd->add_option("--category", options->request.category, "Categoría del Grupo D; D lee la carpeta de la categoría D")
         ->check(CLI::IsMember({"A", "B", "C", "D", "E"}, CLI::ignore_case));
     cmd->add_option("--dest", options->dest,
-                    "Destination as typed in the window: a folder (with its final \\) or a drive; empty means A:")
+                    "Destino como se escribe en la ventana: una carpeta (con su \\ final) o una unidad; vacío es A:")
         ->required();
     cmd->callback([&env, options] { writeClassification(env, *options); });
 });

@@ -22,14 +22,14 @@ struct WriteListOptions {
 void writeList(CliEnv& env, const WriteListOptions& o)
 {
     if (o.category && !groupd::categoryFromText(*o.category))
-        throw UsageError("--category expects A, B, C, D or E, not " + *o.category);
+        throw UsageError("--category espera A, B, C, D o E, no " + *o.category);
     Session& session = env.session();
     // The list of the build in the work tables; a category other than the build's is refused.
     const BuildLists lists = readBuildLists(session, OutputRequest{'D', o.category, std::nullopt, std::nullopt, o.season2},
                                             ListsWanted{true, std::nullopt, false});
     const std::vector<RankingRow>& ranking = lists.ranking;
     if (ranking.empty())
-        throw CliError("nothing to write: the work tables hold no ranking (run grupo-d first)");
+        throw CliError("nada que grabar: las tablas de trabajo no tienen clasificación (ejecute antes grupo-d)");
 
     std::vector<groupd::TextListRow> rows;
     rows.reserve(ranking.size());
@@ -47,14 +47,14 @@ void writeList(CliEnv& env, const WriteListOptions& o)
 const CommandRegistrar registrar(60, [](CLI::App& app, CliEnv& env) {
     auto o = std::make_shared<WriteListOptions>();
     auto* cmd = app.add_subcommand("write-list",
-                                   "Write the Grupo D ranking of the work tables as a text list (run grupo-d first)");
+                                   "Graba la clasificación del Grupo D de las tablas de trabajo como listado de texto (ejecute antes grupo-d)");
     cmd->add_option("--category", o->category,
-                    "Category A, B, C, D or E (por omisión, la de la elaboración; otra distinta se rechaza)");
+                    "Categoría A, B, C, D o E (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->add_option("--dest", o->dest,
-                    "Destination as typed in the window: a folder (with its final \\) or a drive; empty means A:")
+                    "Destino como se escribe en la ventana: una carpeta (con su \\ final) o una unidad; vacío es A:")
         ->required();
     cmd->add_option("--season2", o->season2,
-                    "Second season of the build (por omisión, la de la elaboración; otra distinta se rechaza)");
+                    "Segunda temporada (por omisión, la de la elaboración; otra distinta se rechaza)");
     cmd->callback([&env, o] { writeList(env, *o); });
 });
 

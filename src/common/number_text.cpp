@@ -4,7 +4,13 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <clocale>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include <langinfo.h>
+#include <locale.h>
 #include <limits>
 #include <system_error>
 
@@ -172,46 +178,18 @@ namespace {
 
 std::atomic<char> pinnedSign{0};
 
-// Languages whose usual decimal sign is the comma.
-bool commaLanguage(std::string_view lang)
+// The decimal sign the C library's locale data give for a locale name; '.' for C/POSIX and for a
+// locale that is not installed on this system (every other program would fall back to C too).
+char signOfLocale(const char* name)
 {
-    static constexpr std::string_view comma[] = {
-        "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi", "fo", "fr",
-        "fy", "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lb", "lt", "lv", "mk", "mn",
-        "nb", "nl", "nn", "no", "oc", "pl", "pt", "ro", "ru", "se", "sk", "sl", "sq", "sr", "sv", "tr",
-        "uk", "uz", "vi", "wa"};
-    for (auto c : comma)
-        if (c == lang)
-            return true;
-    return false;
-}
-
-// Countries where a comma language is written with a point.
-bool pointCountry(std::string_view lang, std::string_view country)
-{
-    if (lang == "es")
-        for (std::string_view c : {"MX", "US", "PR", "GT", "HN", "NI", "PA", "SV", "DO"})
-            if (c == country)
-                return true;
-    if ((lang == "de" || lang == "it") && (country == "CH" || country == "LI"))
-        return true;
-    return false;
-}
-
-char signOfLocale(std::string_view name)
-{
-    if (name.empty() || name == "C" || name == "POSIX" || name.starts_with("C."))
+    locale_t loc = ::newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr))
         return '.';
-    const std::size_t langEnd = name.find_first_of("_.@");
-    std::string_view lang = name.substr(0, langEnd);
-    std::string_view country;
-    if (langEnd != std::string_view::npos && name[langEnd] == '_') {
-        country = name.substr(langEnd + 1);
-        country = country.substr(0, country.find_first_of(".@"));
-    }
-    if (!commaLanguage(lang) || pointCountry(lang, country))
-        return '.';
-    return ',';
+    const char* radix = ::nl_langinfo_l(RADIXCHAR, loc);
+    // A sign of more than one byte (U+066B) is not one this program's texts can hold.
+    const char sign = radix && radix[0] && !radix[1] ? radix[0] : '.';
+    ::freelocale(loc);
+    return sign;
 }
 
 } // namespace
@@ -223,8 +201,18 @@ char decimalSign()
     // The first of these that is set names the locale of numbers, as setlocale() would take it.
     for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
         const char* v = std::getenv(var);
-        if (v && *v)
-            return signOfLocale(v);
+        if (v && *v) {
+            // Asked once per locale name: lists format many thousands of numbers.
+            static std::mutex lock;
+            static std::string lastName;
+            static char lastSign = '.';
+            const std::lock_guard<std::mutex> guard(lock);
+            if (lastName != v) {
+                lastSign = signOfLocale(v);
+                lastName = v;
+            }
+            return lastSign;
+        }
     }
     return '.';
 }

@@ -46,8 +46,9 @@ std::int32_t toInt32(double value);
 
 namespace pendolia {
 
-// Decimal sign of the system locale for texts shown to the operator: ',' for Spanish (and other
-// comma locales) per LC_ALL / LC_NUMERIC / LANG, '.' for C/POSIX/English. setDecimalSign()
+// Decimal sign of the system locale for texts shown to the operator, as the C library's locale
+// data give it for the locale named by LC_ALL / LC_NUMERIC / LANG: ',' for es_ES, '.' for es_MX,
+// C/POSIX or English; '.' when that locale is not installed. setDecimalSign()
 // pins it (tests, --json output); setDecimalSign(0) returns to the locale.
 char decimalSign();
 void setDecimalSign(char sign);

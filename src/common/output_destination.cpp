@@ -29,6 +29,11 @@ std::string savedFileMessage(std::string_view fileName)
     return "EL Archivo " + std::string(fileName) + " ha sido Grabado";
 }
 
+fs::path outputTarget(const PathResolver& resolver, std::string_view typedFolder, std::string_view fileName)
+{
+    return resolver.resolve(outputFolderText(typedFolder) + std::string(fileName));
+}
+
 WrittenFile writeOutputFile(const PathResolver& resolver, std::string_view typedFolder,
                             std::string_view fileName, const std::vector<std::string>& lines)
 {
@@ -38,16 +43,16 @@ WrittenFile writeOutputFile(const PathResolver& resolver, std::string_view typed
     if (folderText == kDiskette) {
         // The diskette drive is never created: a missing folder is a drive without medium.
         if (!fs::is_directory(folder, ec))
-            throw FileWriteError("the drive " + describe(folderText, folder) + " is not available");
+            throw FileWriteError("la unidad " + describe(folderText, folder) + " no está disponible");
     } else if (!fs::is_directory(folder, ec)) {
         if (fs::exists(fs::symlink_status(folder, ec)))
-            throw FileWriteError("cannot create the folder " + describe(folderText, folder) +
-                                 ": a file of that name is in the way");
+            throw FileWriteError("no se pudo crear la carpeta " + describe(folderText, folder) +
+                                 ": hay un archivo con ese nombre");
         // One level only, as the folder box promises: a missing parent is an error.
         fs::create_directory(folder, ec);
         if (ec)
-            throw FileWriteError("cannot create the folder " + describe(folderText, folder) + ": " +
-                                 ec.message());
+            throw FileWriteError("no se pudo crear la carpeta " + describe(folderText, folder) + ": " +
+                                 systemErrorText(ec.value()));
     }
 
     WrittenFile written;
@@ -56,8 +61,8 @@ WrittenFile writeOutputFile(const PathResolver& resolver, std::string_view typed
     written.file = resolver.resolve(written.pathText);
     written.message = savedFileMessage(written.fileName);
     if (fs::is_directory(written.file, ec))
-        throw FileWriteError("cannot write the file " + describe(written.pathText, written.file) +
-                             ": a folder of that name is in the way");
+        throw FileWriteError("no se pudo grabar el archivo " + describe(written.pathText, written.file) +
+                             ": hay una carpeta con ese nombre");
     try {
         writeTextFile(written.file, lines);
     } catch (const FileWriteError& e) {

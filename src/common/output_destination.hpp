@@ -25,6 +25,11 @@ struct WrittenFile {
     std::string message;         // savedFileMessage(fileName)
 };
 
+// Where writeOutputFile() would put `fileName` for the folder the operator typed (nothing is
+// created): lets a window ask before it replaces an earlier file.
+std::filesystem::path outputTarget(const PathResolver& resolver, std::string_view typedFolder,
+                                   std::string_view fileName);
+
 // Writes `lines` (UTF-8) as a Windows-1252 CR LF text file named `fileName` in the folder the
 // operator typed:
 //  1. the folder text gets the default rule above;

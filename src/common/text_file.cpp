@@ -35,8 +35,6 @@ int byteOf(char32_t cp)
     return -1;
 }
 
-std::string errorText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
 } // namespace
 
 std::string toWindows1252(std::string_view utf8Text)
@@ -80,9 +78,13 @@ void writeTextFile(const fs::path& path, const std::vector<std::string>& lines)
         bytes += text;
         bytes += "\r\n";
     }
+    writeFileReplacing(path, bytes);
+}
 
+void writeFileReplacing(const fs::path& path, std::string_view bytes)
+{
     const auto fail = [&](int err) {
-        throw FileWriteError("cannot write the file " + path.string() + ": " + errorText(err));
+        throw FileWriteError("no se pudo grabar el archivo " + path.string() + ": " + systemErrorText(err));
     };
     // Written beside the target and renamed over it: the old file stays whole until the new one is.
     std::random_device random;
@@ -118,6 +120,34 @@ void writeTextFile(const fs::path& path, const std::vector<std::string>& lines)
         abandon(errno);
     if (::rename(temp.c_str(), path.c_str()) != 0)
         abandon(errno);
+}
+
+} // namespace pendolia
+
+namespace pendolia {
+
+std::string systemErrorText(int err)
+{
+    switch (err) {
+    case ENOENT: return "no existe el archivo o la carpeta";
+    case EACCES:
+    case EPERM: return "permiso denegado";
+    case ENOSPC: return "no queda espacio en el disco";
+    case EDQUOT: return "se ha superado la cuota de disco";
+    case EROFS: return "el disco es de solo lectura";
+    case EEXIST: return "ya existe";
+    case ENOTDIR: return "una parte de la ruta no es una carpeta";
+    case EISDIR: return "es una carpeta";
+    case EIO: return "error de entrada/salida del disco";
+    case ENAMETOOLONG: return "el nombre es demasiado largo";
+    case EMFILE:
+    case ENFILE: return "hay demasiados archivos abiertos";
+    case EBUSY: return "el archivo o la carpeta está en uso";
+    case EINVAL: return "nombre o argumento no válido";
+    case EFBIG: return "el archivo es demasiado grande";
+    case EXDEV: return "no se puede mover entre discos distintos";
+    default: return "error del sistema " + std::to_string(err);
+    }
 }
 
 } // namespace pendolia

@@ -24,4 +24,12 @@ public:
 // half-written. Throws FileWriteError naming the path on failure.
 void writeTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
 
+// Writes `bytes` as the file `path` the same way: a temporary file beside it, synced, then renamed
+// over it. Throws FileWriteError naming the path; an earlier file is then left as it was.
+void writeFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+
+// The reason of a system error number in Spanish ("No existe el archivo o la carpeta"), for the
+// messages the operator reads; an error without a text of its own is named by its number.
+std::string systemErrorText(int err);
+
 } // namespace pendolia

@@ -9,6 +9,7 @@
 
 #include "common/number_text.hpp"
 #include "demo/race_json.hpp"
+#include "data/settings_store.hpp"
 
 namespace pendolia {
 
@@ -522,6 +523,21 @@ std::string demoFolderText(const std::filesystem::path& folder)
     if (text.empty() || text.back() != std::filesystem::path::preferred_separator)
         text += std::filesystem::path::preferred_separator;
     return text;
+}
+
+DemoFederation installDemoFederation(SettingsStore& settings, const std::filesystem::path& folder,
+                                     const DemoOptions& options)
+{
+    DemoFederation federation = makeDemoFederation(options);
+    writeDemoSeasons(federation, folder);
+    // Both folders the builders read, the ordinary one and that of category D, are the demo's.
+    const std::string text = demoFolderText(folder);
+    federation.conditions.ruta = text;
+    settings.saveConditions(federation.conditions);
+    ExtraSettings extra = settings.loadExtra();
+    extra.rutad = text;
+    settings.saveExtra(extra);
+    return federation;
 }
 
 } // namespace pendolia

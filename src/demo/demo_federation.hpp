@@ -44,4 +44,12 @@ void writeDemoSeasons(const DemoFederation& demo, const std::filesystem::path& f
 // followed by "pal25.mdb" names the database.
 std::string demoFolderText(const std::filesystem::path& folder);
 
+class SettingsStore;
+
+// The whole demo for a data folder: the seasons written to `folder`, and the conditions and the
+// category D folder of `settings` pointed at them (what `pendolia-cli demo` and the first start
+// of the windows do).
+DemoFederation installDemoFederation(SettingsStore& settings, const std::filesystem::path& folder,
+                                     const DemoOptions& options = {});
+
 } // namespace pendolia

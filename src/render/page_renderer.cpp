@@ -120,7 +120,7 @@ void ensureGuiApplication(bool offscreen)
 {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         if (!qobject_cast<QGuiApplication*>(app))
-            throw RenderError("printing needs a Qt GUI application, but a non-GUI one is running");
+            throw RenderError("para imprimir hace falta una aplicación gráfica de Qt");
         return;
     }
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -155,7 +155,7 @@ void renderToDevice(const PageDocument& document, QPagedPaintDevice& device, con
     const double usableWidth = device.width() - (margins.left + margins.right) * dpiX;
     const double usableHeight = device.height() - (margins.top + margins.bottom) * dpiY;
     if (usableWidth <= 0 || usableHeight <= 0)
-        throw RenderError("the page is too small for its margins");
+        throw RenderError("la página es demasiado pequeña para sus márgenes");
 
     FontSet fonts(family, &device);
     std::vector<std::vector<PlacedLine>> pages;
@@ -175,7 +175,7 @@ void renderToDevice(const PageDocument& document, QPagedPaintDevice& device, con
 
     QPainter painter;
     if (!painter.begin(&device))
-        throw RenderError("cannot start printing on the device");
+        throw RenderError("no se pudo empezar a imprimir en el dispositivo");
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Qt::black);
     const auto startSheet = [&] {
@@ -187,7 +187,7 @@ void renderToDevice(const PageDocument& document, QPagedPaintDevice& device, con
     for (const auto& page : pages) {
         if (!firstSheet && !device.newPage()) {
             painter.end();
-            throw RenderError("cannot start a new page");
+            throw RenderError("no se pudo empezar una página nueva");
         }
         firstSheet = false;
         startSheet();
@@ -197,7 +197,7 @@ void renderToDevice(const PageDocument& document, QPagedPaintDevice& device, con
             if (y > 0 && y + line.height > bottom) {
                 if (!device.newPage()) {
                     painter.end();
-                    throw RenderError("cannot start a new page");
+                    throw RenderError("no se pudo empezar una página nueva");
                 }
                 startSheet();
                 y = 0;
@@ -211,7 +211,7 @@ void renderToDevice(const PageDocument& document, QPagedPaintDevice& device, con
         }
     }
     if (!painter.end())
-        throw RenderError("the printing could not be finished");
+        throw RenderError("no se pudo terminar la impresión");
 }
 
 void renderToPdf(const PageDocument& document, const fs::path& file, const PageMargins& margins)
@@ -230,13 +230,13 @@ void renderToPdf(const PageDocument& document, const fs::path& file, const PageM
             renderToDevice(document, writer, margins);
         }
         if (!fs::exists(temp, ec) || fs::file_size(temp, ec) == 0)
-            throw RenderError("nothing was written");
+            throw RenderError("no se ha escrito nada");
         fs::rename(temp, file, ec);
         if (ec)
             throw RenderError(ec.message());
     } catch (const RenderError& e) {
         fs::remove(temp, ec);
-        throw RenderError("cannot write the PDF file " + file.string() + ": " + e.what());
+        throw RenderError("no se pudo grabar el archivo PDF " + file.string() + ": " + e.what());
     }
 }
 
@@ -250,7 +250,7 @@ void renderToPrinter(const PageDocument& document, QPrinter& printer, const Page
     try {
         renderToDevice(document, printer, margins);
     } catch (const RenderError& e) {
-        throw RenderError("cannot print on " + printer.printerName().toStdString() + ": " + e.what());
+        throw RenderError("no se pudo imprimir en " + printer.printerName().toStdString() + ": " + e.what());
     }
 }
 

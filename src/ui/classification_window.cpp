@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,8 +17,12 @@
 #include "classification/classification_source.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
+#include "common/output_destination.hpp"
 #include "data/session.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/enter_as_tab.hpp"
+#include "ui/list_tools.hpp"
+#include "ui/window_geometry.hpp"
 #include "ui/focus_events.hpp"
 #include "ui/output.hpp"
 #include "ui/text_table.hpp"
@@ -33,7 +38,7 @@ constexpr int kButtonHeight = 25; // a command button
 
 } // namespace
 
-ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
+ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent, const std::string& ring)
     : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("Clasifg"));
@@ -44,8 +49,10 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
     QFont small(QStringLiteral("Arial"));
     small.setPointSizeF(8);
     setFont(small);
-    move(px(100), px(100));
-    setFixedSize(px(11900), px(8500) - 25); // the outer height includes the title bar
+    // The header keeps the places of the form; the list and the buttons follow the window's size
+    // (resizeEvent), which opens large enough for every column on a 1366 pixel wide screen.
+    setSizeGripEnabled(true);
+    setMinimumSize(px(11900), 480);
 
     QFont bold = font();
     bold.setBold(true);
@@ -112,9 +119,12 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
         {"Distancia   ", 1764, Qt::AlignRight}, {"Mts/min", 1939, Qt::AlignRight},
         {"Coef", 1411, Qt::AlignRight},
     };
+    const CellKind kinds[] = {CellKind::Number, CellKind::Text,   CellKind::Text,   CellKind::Text, CellKind::Text,
+                              CellKind::Text,   CellKind::Text,   CellKind::Text,   CellKind::Time, CellKind::Number,
+                              CellKind::Number, CellKind::Number, CellKind::Number};
     std::vector<ListColumn> cols;
-    for (const auto& c : columns)
-        cols.push_back({QString::fromUtf8(c.heading), px(c.width), c.align});
+    for (std::size_t i = 0; i < std::size(columns); ++i)
+        cols.push_back({QString::fromUtf8(columns[i].heading), px(columns[i].width), columns[i].align, kinds[i]});
     model_ = new TextTableModel(std::move(cols), this);
     listView1_ = makeListView(model_, QStringLiteral("ListView1"), this);
     listView1_->setGeometry(px(0), px(3720), px(11775), px(3495));
@@ -127,7 +137,8 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
         return b;
     };
     command2_ = button("&Impresora", "Command2", 1680, 7440, 1335, this);
-    command1_ = button("&Salir", "Command1", 5160, 7440, 1335, this);
+    // Alt+S is the prompt's "Si"; Alt+I "Impresora".
+    command1_ = button("Sa&lir", "Command1", 5160, 7440, 1335, this);
     command4_ = button("&Documento", "Command4", 9120, 7440, 1335, this);
 
     // The destination prompt, over the list while it is asked for.
@@ -145,9 +156,23 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
     command5_ = button("&Si", "Command5", 960, 1200, 1000, frame1_);
     command6_ = button("&No", "Command6", 2280, 1200, 1000, frame1_);
 
+    exportButton_ = button("E&xportar", "Exportar", 0, 7440, 1335, this);
+    exportButton_->setToolTip(QStringLiteral("Guarda la lista como hoja de cálculo (.xlsx) o CSV"));
+    auto* finder = new RingFinder(listView1_, 2, this);
+    finder_ = finder;
+    connect(exportButton_, &QPushButton::clicked, this, [this] {
+        const QString code = QString::fromStdString(trimBlanks(opened_->code));
+        exportList(this, session_, listView1_, QStringLiteral("Clasificación %1").arg(code),
+                   QStringLiteral("Clasificacion %1").arg(code),
+                   {"Nº", "Pais", "Anilla", "N", "S1", "S2", "Socio", "Club", "Hora", "Dia", "Distancia", "Mts/min",
+                    "Coef"});
+    });
+
+    setTabOrder(finder->box(), listView1_);
     setTabOrder(listView1_, command2_);
     setTabOrder(command2_, command1_);
     setTabOrder(command1_, command4_);
+    setTabOrder(command4_, exportButton_);
     setTabOrder(command4_, text_[12]);
     setTabOrder(text_[12], command5_);
     setTabOrder(command5_, command6_);
@@ -164,7 +189,62 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent)
     });
     FocusEvents::onLostFocus(text12, [text12] { text12->setText(qtext(upperText(stdtext(text12->text())))); });
 
+    EnterAsTab::installForButtons(this);
     load();
+    exportButton_->setEnabled(model_->rows() > 0);
+    fitColumns();
+    rememberGeometry(this, session_, QStringLiteral("Clasificacion"), QSize(1300, 740));
+    if (!trimBlanks(ring).empty()) {
+        const int r = findRow(listView1_, 2, trimBlanks(ring), -1);
+        if (r >= 0) {
+            selectRow(listView1_, r);
+            listView1_->scrollTo(listView1_->currentIndex(), QAbstractItemView::PositionAtCenter);
+        }
+    }
+}
+
+void ClassificationWindow::fitColumns()
+{
+    // Each column as wide as its texts; Socio and Club give way when the whole does not fit a
+    // 1366 pixel wide screen.
+    const int columns = static_cast<int>(model_->columns().size());
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        listView1_->resizeColumnToContents(c);
+        const int least = listView1_->header()->sectionSizeHint(c);
+        listView1_->setColumnWidth(c, std::max(listView1_->columnWidth(c), least) + 6);
+        total += listView1_->columnWidth(c);
+    }
+    const int room = 1366 - 40;
+    for (int c : {6, 7}) {
+        if (total <= room)
+            break;
+        const int cut = std::min(total - room, listView1_->columnWidth(c) - 120);
+        if (cut > 0) {
+            listView1_->setColumnWidth(c, listView1_->columnWidth(c) - cut);
+            total -= cut;
+        }
+    }
+}
+
+void ClassificationWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The list fills the width and the height left between the header and the buttons; the
+    // buttons keep their order along the bottom edge.
+    const int top = px(3720);
+    const int bottomRow = height() - kButtonHeight - 8;
+    listView1_->setGeometry(0, top, width(), std::max(60, bottomRow - 8 - top));
+    const int w = command2_->width();
+    const int gap = 12;
+    int x = width() - 4 * w - 3 * gap - 10;
+    for (QPushButton* b : {command2_, command1_, command4_, exportButton_}) {
+        b->move(x, bottomRow);
+        x += w + gap;
+    }
+    finder_->adjustSize();
+    finder_->move(8, bottomRow + (kButtonHeight - finder_->height()) / 2);
+    prompt_->move((width() - prompt_->width()) / 2, top + (listView1_->height() - prompt_->height()) / 2);
 }
 
 ClassificationWindow::~ClassificationWindow() = default;
@@ -292,15 +372,20 @@ void ClassificationWindow::openDestination()
 
 void ClassificationWindow::writeDocument()
 {
+    const ClassificationForm form = shownForm();
+    const std::string destination = stdtext(text_[12]->text());
+    if (!confirmReplace(this, outputTarget(session_.resolver(), destination,
+                                           classificationBaseName(form.header.codigo))))
+        return; // the prompt stays open for another destination
     WrittenDocument written;
     try {
-        written = writeClassificationDocument(shownForm(), stdtext(text_[12]->text()), session_.resolver());
+        written = writeClassificationDocument(form, destination, session_.resolver());
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo grabar el documento"), e);
         return; // the prompt stays open for another destination
     }
     prompt_->setVisible(false);
-    showMessage(this, QStringLiteral("Aviso"), qtext(written.message));
+    showSaved(this, qtext(written.message), written.path);
     listView1_->setFocus(Qt::OtherFocusReason);
 }
 

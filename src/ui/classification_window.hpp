@@ -3,6 +3,7 @@
 // pigeon's history (the session's selected race code), its printout and its text document.
 #include <map>
 #include <memory>
+#include <string>
 
 #include <QDialog>
 
@@ -25,13 +26,18 @@ class TextTableModel;
 class ClassificationWindow : public QDialog {
     Q_OBJECT
 public:
-    // Loads the race of session.selectedRaceCode from the race databases of the build record.
-    explicit ClassificationWindow(Session& session, QWidget* parent = nullptr);
+    // Loads the race of session.selectedRaceCode from the race databases of the build record;
+    // the row of `ring` (the pigeon whose history opened the race), if any, is selected.
+    explicit ClassificationWindow(Session& session, QWidget* parent = nullptr, const std::string& ring = {});
     ~ClassificationWindow() override;
 
     // Controls by their names in the form (tests).
     QLineEdit* box(int n) const { return text_.at(n); }
     TextTableModel* list() const { return model_; }
+    QTreeView* listView() const { return listView1_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void load();
@@ -39,6 +45,7 @@ private:
     void printClassification();
     void openDestination();
     void writeDocument();
+    void fitColumns();
 
     QLabel* label(const char* name, const QString& caption, int left, int top, int width,
                   Qt::Alignment align = Qt::AlignLeft);
@@ -57,6 +64,8 @@ private:
     QPushButton* command4_ = nullptr;
     QPushButton* command5_ = nullptr;
     QPushButton* command6_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QWidget* finder_ = nullptr;
 };
 
 } // namespace pendolia::ui

@@ -1,3 +1,4 @@
+#include "ui/window_geometry.hpp"
 #include "ui/config_window.hpp"
 
 #include <QComboBox>
@@ -162,6 +163,8 @@ ConfigWindow::ConfigWindow(Session& session, QWidget* parent) : QDialog(parent),
     command2_->setEnabled(false);
     loadConditions();
     loadExtra();
+    setSizeGripEnabled(true);
+    rememberGeometry(this, session_, QStringLiteral("Configuracion"), sizeHint());
 }
 
 QLineEdit* ConfigWindow::makeBox(int n, int width, int maxChars)

@@ -18,6 +18,7 @@
 #include "ui/dialogs.hpp"
 #include "ui/output.hpp"
 #include "ui/text_table.hpp"
+#include "ui/window_geometry.hpp"
 
 namespace pendolia::ui {
 
@@ -46,7 +47,6 @@ ExplainDialog::ExplainDialog(Session& session, explain::Explanation explanation,
 {
     setObjectName(QStringLiteral("Motivos"));
     setWindowTitle(QStringLiteral("Motivos ") + qtext(explanation_.ring));
-    resize(1000, 520);
 
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(qtext(explain::heading(explanation_)), this);
@@ -81,6 +81,8 @@ ExplainDialog::ExplainDialog(Session& session, explain::Explanation explanation,
     connect(print_, &QPushButton::clicked, this, &ExplainDialog::printExplanation);
     connect(pdf_, &QPushButton::clicked, this, &ExplainDialog::saveAsPdf);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    setSizeGripEnabled(true);
+    rememberGeometry(this, session_, QStringLiteral("Motivos"), QSize(1000, 520));
 }
 
 void ExplainDialog::printExplanation()
@@ -90,20 +92,7 @@ void ExplainDialog::printExplanation()
 
 void ExplainDialog::saveAsPdf()
 {
-    const QString suggested =
-        QString::fromStdString((session_.dataDir() / pdfFileName(explanation_).toStdString()).string());
-    const QString chosen = askSaveFile(this, QStringLiteral("Guardar como PDF"), suggested,
-                                       QStringLiteral("Documentos PDF (*.pdf)"));
-    if (chosen.isEmpty())
-        return;
-    const std::filesystem::path file(chosen.toStdString());
-    try {
-        renderToPdf(explain::explanationDocument(explanation_), file);
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudo guardar el archivo PDF ") + chosen, e);
-        return;
-    }
-    showMessage(this, QStringLiteral("Aviso"), qtext(savedFileMessage(file.filename().string())));
+    savePagePdf(this, session_, explain::explanationDocument(explanation_), pdfFileName(explanation_));
 }
 
 void showExplanationDialog(QWidget* parent, Session& session, const explain::ExplainRequest& request)

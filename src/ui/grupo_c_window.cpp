@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -14,16 +13,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "certificate/certificate.hpp"
-#include "certificate/certificate_file.hpp"
+#include "data/session.hpp"
+#include "common/number_text.hpp"
+#include "common/output_destination.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
-#include "data/session.hpp"
-#include "ui/classification_window.hpp"
+#include "certificate/certificate_file.hpp"
+#include "certificate/certificate.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
 #include "ui/explain_dialog.hpp"
@@ -45,37 +44,50 @@ namespace {
 // Label7 heads the kilometre block in columns of 16 characters ("Total Km" + 8 blanks, then each
 // year + 12 blanks), so the block's columns are as wide as 16 characters of its font.
 constexpr int kHeadingColumnChars = 16;
+
+// A number text of the conditions as the boxes show it: the system's decimal sign.
+QString shownNumber(const std::string& plain) { return qtext(localiseDecimal(plain, decimalSign())); }
+
+// And back: the box text with "." as decimal sign, as the build reads it.
+std::string boxPlainNumber(const QString& shown)
+{
+    std::string text = stdtext(shown);
+    const char sign = decimalSign();
+    if (sign != '.')
+        for (char& c : text)
+            if (c == sign) {
+                c = '.';
+                break;
+            }
+    return text;
+}
 } // namespace
 
-GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent) : QDialog(parent), session_(session)
+GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent)
+    : GroupWindow(session, QStringLiteral("GrupoC1"), QStringLiteral("Grupo C"), parent)
 {
-    setObjectName(QStringLiteral("GrupoC1"));
-    setWindowTitle(QStringLiteral("Grupo C"));
-    setModal(true);
-    resize(1000, 680);
-
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     outer->addLayout(top);
     const int w = 64;
 
-    frame1_ = new QGroupBox(QStringLiteral("Condiciones para el Grupo C Standar Internacional"), this);
-    frame1_->setObjectName(QStringLiteral("Frame1"));
-    auto* conditions = new QHBoxLayout(frame1_);
+    conditionsFrame_ = new QGroupBox(QStringLiteral("Condiciones para el Grupo C Standar Internacional"), this);
+    conditionsFrame_->setObjectName(QStringLiteral("Frame1"));
+    auto* conditions = new QHBoxLayout(conditionsFrame_);
 
     // Seasons and the share of the target flown in each.
     auto* left = new QGridLayout;
     left->setVerticalSpacing(3);
-    auto* label1 = new QLabel(QStringLiteral("Años elegidos"), frame1_);
+    auto* label1 = new QLabel(QStringLiteral("Años elegidos"), conditionsFrame_);
     label1->setObjectName(QStringLiteral("Label1"));
-    auto* label2 = new QLabel(QStringLiteral("Porcentaje   %"), frame1_);
+    auto* label2 = new QLabel(QStringLiteral("Porcentaje   %"), conditionsFrame_);
     label2->setObjectName(QStringLiteral("Label2"));
     left->addWidget(label1, 1, 0);
-    left->addWidget(makeBox(1, w, frame1_), 1, 1);
-    left->addWidget(makeBox(2, w, frame1_), 1, 2);
+    left->addWidget(makeBox(1, w, conditionsFrame_), 1, 1);
+    left->addWidget(makeBox(2, w, conditionsFrame_), 1, 2);
     left->addWidget(label2, 3, 0);
-    left->addWidget(makeBox(7, w, frame1_), 3, 1);
-    left->addWidget(makeBox(8, w, frame1_), 3, 2);
+    left->addWidget(makeBox(7, w, conditionsFrame_), 3, 1);
+    left->addWidget(makeBox(8, w, conditionsFrame_), 3, 2);
     left->setRowStretch(5, 1);
     conditions->addLayout(left);
     conditions->addSpacing(20);
@@ -85,22 +97,22 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent) : QDialog(parent),
     right->setVerticalSpacing(3);
     const char* heads[] = {"Socios", "Km", "Palomas", "%"};
     for (int c = 0; c < 4; ++c)
-        right->addWidget(new QLabel(QString::fromUtf8(heads[c]), frame1_), 0, c + 1, Qt::AlignBottom);
+        right->addWidget(new QLabel(QString::fromUtf8(heads[c]), conditionsFrame_), 0, c + 1, Qt::AlignBottom);
     for (int c = 0; c < 4; ++c)
-        right->addWidget(makeBox(3 + c, w, frame1_), 1, c + 1);
+        right->addWidget(makeBox(3 + c, w, conditionsFrame_), 1, c + 1);
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    label7_ = new QLabel(QStringLiteral("Total Km         Año1          Año2"), frame1_);
-    label7_->setObjectName(QStringLiteral("Label7"));
-    label7_->setFont(fixed);
+    kmHeading_ = new QLabel(QStringLiteral("Total Km         Año1          Año2"), conditionsFrame_);
+    kmHeading_->setObjectName(QStringLiteral("Label7"));
+    kmHeading_->setFont(fixed);
     auto* block = new QGridLayout;
     block->setHorizontalSpacing(0);
     block->setVerticalSpacing(3);
     const int column = QFontMetrics(fixed).horizontalAdvance(QString(kHeadingColumnChars, QLatin1Char(' ')));
-    block->addWidget(label7_, 0, 1, 1, 3);
-    auto* label5 = new QLabel(QStringLiteral("Machos"), frame1_);
+    block->addWidget(kmHeading_, 0, 1, 1, 3);
+    auto* label5 = new QLabel(QStringLiteral("Machos"), conditionsFrame_);
     label5->setObjectName(QStringLiteral("Label5"));
-    auto* label6 = new QLabel(QStringLiteral("Hembras"), frame1_);
+    auto* label6 = new QLabel(QStringLiteral("Hembras"), conditionsFrame_);
     label6->setObjectName(QStringLiteral("Label6"));
     block->addWidget(label5, 1, 0);
     block->addWidget(label6, 2, 0);
@@ -108,120 +120,95 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent) : QDialog(parent),
     const int blockBoxes[2][3] = {{9, 11, 13}, {10, 12, 14}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
-            block->addWidget(makeBox(blockBoxes[r][c], w, frame1_), r + 1, c + 1, Qt::AlignLeft);
+            block->addWidget(makeBox(blockBoxes[r][c], w, conditionsFrame_), r + 1, c + 1, Qt::AlignLeft);
     for (int c = 1; c <= 3; ++c)
         block->setColumnMinimumWidth(c, std::max(column, w + 8));
     right->addLayout(block, 2, 0, 3, 5);
     conditions->addLayout(right);
     conditions->addStretch(1);
-    top->addWidget(frame1_, 1);
+    top->addWidget(conditionsFrame_, 1);
+    // The build takes these from the stored conditions (the kilometres of each season come from
+    // the boxes beside them).
+    showStoredOnly({3, 4, 5, 6, 7, 8, 9, 10});
 
-    frame3_ = new QGroupBox(QStringLiteral("Anilla y Sexo de la Paloma"), this);
-    frame3_->setObjectName(QStringLiteral("Frame3"));
-    auto* pigeon = new QVBoxLayout(frame3_);
-    auto* text15 = makeBox(15, 120, frame3_);
-    combo1_ = new QComboBox(frame3_);
-    combo1_->setObjectName(QStringLiteral("Combo1"));
-    combo1_->addItems({QStringLiteral("Macho"), QStringLiteral("Hembra")});
-    auto* motivos = new QPushButton(QStringLiteral("&Motivos"), frame3_);
-    motivos->setObjectName(QStringLiteral("Motivos"));
-    motivos->setToolTip(QStringLiteral("Por qué cuenta o no cuenta cada resultado de la paloma"));
-    connect(motivos, &QPushButton::clicked, this, &GrupoCWindow::showReasons);
+    pigeonFrame_ = new QGroupBox(QStringLiteral("Anilla y Sexo de la Paloma"), this);
+    pigeonFrame_->setObjectName(QStringLiteral("Frame3"));
+    auto* pigeon = new QVBoxLayout(pigeonFrame_);
+    ringBox_ = makeBox(15, 120, pigeonFrame_);
+    sexCombo_ = new QComboBox(pigeonFrame_);
+    sexCombo_->setObjectName(QStringLiteral("Combo1"));
+    sexCombo_->addItems({QStringLiteral("Macho"), QStringLiteral("Hembra")});
+    reasonsButton_ = makeButton(QStringLiteral("&Motivos"), QStringLiteral("Motivos"), pigeonFrame_);
+    reasonsButton_->setToolTip(QStringLiteral("Por qué cuenta o no cuenta cada resultado de la paloma"));
     auto* ringRow = new QHBoxLayout;
-    ringRow->addWidget(text15);
-    ringRow->addWidget(motivos);
+    ringRow->addWidget(ringBox_);
+    ringRow->addWidget(reasonsButton_);
     pigeon->addLayout(ringRow);
-    pigeon->addWidget(combo1_);
+    pigeon->addWidget(sexCombo_);
     pigeon->addStretch(1);
-    top->addWidget(frame3_);
+    top->addWidget(pigeonFrame_);
 
-    auto* progressRow = new QHBoxLayout;
-    frame2_ = new QGroupBox(this);
-    frame2_->setObjectName(QStringLiteral("Frame2"));
-    auto* notice = new QHBoxLayout(frame2_);
-    auto* label8 = new QLabel(QStringLiteral("Elaborando Tabla , Espere por Favor. "), frame2_);
-    label8->setObjectName(QStringLiteral("Label8"));
-    QFont bold = label8->font();
-    bold.setBold(true);
-    label8->setFont(bold);
-    notice->addWidget(label8);
-    frame2_->setVisible(false);
-    raya_ = new QProgressBar(this);
-    raya_->setObjectName(QStringLiteral("raya"));
-    raya_->setVisible(false);
-    progressRow->addWidget(frame2_);
-    progressRow->addWidget(raya_, 1);
-    outer->addLayout(progressRow);
-
-    rankingModel_ = new TextTableModel(
-        {{QStringLiteral("Orden"), 60, Qt::AlignRight}, {QStringLiteral("Anilla"), 100},
-         {QStringLiteral("Licencia"), 70}, {QStringLiteral("Socio"), 280}, {QStringLiteral("Km"), 70, Qt::AlignRight},
-         {QStringLiteral("Conc"), 50, Qt::AlignRight}, {QStringLiteral("Coef"), 90, Qt::AlignRight}},
-        this);
-    listView1_ = makeListView(rankingModel_, QStringLiteral("ListView1"), this);
-    historyModel_ = new TextTableModel(
-        {{QStringLiteral("codigo"), 70}, {QStringLiteral("Concurso"), 220}, {QStringLiteral("Fecha"), 80},
-         {QStringLiteral("Palomas"), 70, Qt::AlignRight}, {QStringLiteral("Socios"), 60, Qt::AlignRight},
-         {QStringLiteral("Puesto"), 60, Qt::AlignRight}, {QStringLiteral("Dist"), 60, Qt::AlignRight},
-         {QStringLiteral("Coef"), 90, Qt::AlignRight}},
-        this);
-    listView2_ = makeListView(historyModel_, QStringLiteral("ListView2"), this);
-    outer->addWidget(listView1_, 1);
-    outer->addWidget(listView2_, 3);
+    outer->addLayout(makeNoticeRow());
+    makeLists({{QStringLiteral("Orden"), 60, Qt::AlignRight, CellKind::Number},
+               {QStringLiteral("Anilla"), 100},
+               {QStringLiteral("Licencia"), 70},
+               {QStringLiteral("Socio"), 280},
+               {QStringLiteral("Km"), 70, Qt::AlignRight, CellKind::Number},
+               {QStringLiteral("Conc"), 50, Qt::AlignRight, CellKind::Number},
+               {QStringLiteral("Coef"), 90, Qt::AlignRight, CellKind::Number}},
+              {{QStringLiteral("codigo"), 70},
+               {QStringLiteral("Concurso"), 220},
+               {QStringLiteral("Fecha"), 80, Qt::AlignLeft, CellKind::Date},
+               {QStringLiteral("Palomas"), 70, Qt::AlignRight, CellKind::Number},
+               {QStringLiteral("Socios"), 60, Qt::AlignRight, CellKind::Number},
+               {QStringLiteral("Puesto"), 60, Qt::AlignRight, CellKind::Number},
+               {QStringLiteral("Dist"), 60, Qt::AlignRight, CellKind::Number},
+               {QStringLiteral("Coef"), 90, Qt::AlignRight, CellKind::Number}});
+    outer->addWidget(rankingView_, 1);
+    outer->addWidget(historyView_, 3);
 
     auto* buttons = new QHBoxLayout;
-    auto button = [this](int n, const char* caption, QWidget* parent) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-        b->setObjectName(QStringLiteral("Command%1").arg(n));
-        b->setAutoDefault(false);
-        command_[n] = b;
-        return b;
-    };
-    button(3, "Empezar", this);
-    button(6, "Otro", this);
-    button(2, "Imprimir", this);
-    button(4, "Documento", this);
-    button(5, "Clasificaciones", this);
-    button(1, "&Salir", this);
-    frame4_ = new QGroupBox(QStringLiteral("Ruta"), this);
-    frame4_->setObjectName(QStringLiteral("Frame4"));
-    auto* route = new QHBoxLayout(frame4_);
-    auto* text16 = makeBox(16, 240, frame4_);
-    text16->setMinimumWidth(240);
-    text16->setMaximumWidth(QWIDGETSIZE_MAX);
-    route->addWidget(text16);
-    route->addWidget(button(7, "Aceptar", frame4_));
-    route->addWidget(button(8, "Cancelar", frame4_));
-    frame4_->setVisible(false);
-    buttons->addWidget(command_[3]);
-    buttons->addWidget(command_[6]);
-    buttons->addWidget(command_[2]);
-    buttons->addWidget(command_[4]);
-    buttons->addWidget(frame4_);
+    startButton_ = makeButton(QStringLiteral("&Empezar"), QStringLiteral("Command3"));
+    otherButton_ = makeButton(QStringLiteral("&Otro"), QStringLiteral("Command6"));
+    printButton_ = makeButton(QStringLiteral("&Imprimir"), QStringLiteral("Command2"));
+    documentButton_ = makeButton(QStringLiteral("&Documento"), QStringLiteral("Command4"));
+    classificationButton_ = makeButton(QStringLiteral("C&lasificaciones"), QStringLiteral("Command5"));
+    exitButton_ = makeButton(QStringLiteral("&Salir"), QStringLiteral("Command1"));
+    makeRoutePrompt(QStringLiteral("Frame4"), 16, 7, 8);
+    makeExportButton(QStringLiteral("Grupo C"));
+    buttons->addWidget(startButton_);
+    buttons->addWidget(otherButton_);
+    buttons->addWidget(printButton_);
+    buttons->addWidget(documentButton_);
+    buttons->addWidget(routeFrame_);
     buttons->addStretch(1);
-    buttons->addWidget(command_[5]);
-    buttons->addWidget(command_[1]);
+    buttons->addWidget(exportButton_);
+    buttons->addWidget(classificationButton_);
+    buttons->addWidget(exitButton_);
     outer->addLayout(buttons);
 
-    QWidget* order[] = {text_[1],  text_[2],  text_[3],  text_[4],  text_[5],  text_[6],  text_[7],
-                        text_[8],  text_[9],  text_[11], text_[13], text_[10], text_[12], text_[14],
-                        text_[15], combo1_,   command_[3], command_[6], listView1_, listView2_, command_[2],
-                        command_[4], text_[16], command_[7], command_[8], command_[5], command_[1]};
+    QWidget* order[] = {text_[1],  text_[2],       text_[11],    text_[13],     text_[12],
+                        text_[14], ringBox_,       sexCombo_,   startButton_, otherButton_,
+                        reasonsButton_, rankingView_, historyView_, printButton_, documentButton_,
+                        routeBox_, routeAccept_,   routeCancel_, exportButton_, classificationButton_,
+                        exitButton_};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
     FocusEvents::onLostFocus(text_[2], [this] { updateStartButton(); });
-    FocusEvents::onGotFocus(text_[15], [this] { ringBoxEntered(); });
-    FocusEvents::onLostFocus(text_[15], [this] { normaliseRing(); });
-    connect(command_[1], &QPushButton::clicked, this, &GrupoCWindow::reject);
-    connect(command_[2], &QPushButton::clicked, this, &GrupoCWindow::printCertificate);
-    connect(command_[3], &QPushButton::clicked, this, &GrupoCWindow::startBuild);
-    connect(command_[4], &QPushButton::clicked, this, &GrupoCWindow::openCertificateFile);
-    connect(command_[5], &QPushButton::clicked, this, &GrupoCWindow::openClassification);
-    connect(command_[6], &QPushButton::clicked, this, &GrupoCWindow::otherPigeon);
-    connect(command_[7], &QPushButton::clicked, this, &GrupoCWindow::writeCertificateFile);
-    connect(command_[8], &QPushButton::clicked, this, &GrupoCWindow::closeCertificateFile);
-    connect(combo1_, &QComboBox::currentIndexChanged, this, &GrupoCWindow::sexChosen);
+    connect(text_[2], &QLineEdit::textChanged, this, [this] { updateStartButton(); });
+    FocusEvents::onGotFocus(ringBox_, [this] { ringBoxEntered(); });
+    FocusEvents::onLostFocus(ringBox_, [this] { normaliseRing(); });
+    connect(reasonsButton_, &QPushButton::clicked, this, &GrupoCWindow::showReasons);
+    connect(exitButton_, &QPushButton::clicked, this, &GrupoCWindow::reject);
+    connect(printButton_, &QPushButton::clicked, this, &GrupoCWindow::printCertificate);
+    connect(startButton_, &QPushButton::clicked, this, &GrupoCWindow::startBuild);
+    connect(documentButton_, &QPushButton::clicked, this, &GrupoCWindow::openCertificateFile);
+    connect(classificationButton_, &QPushButton::clicked, this, &GrupoCWindow::openClassification);
+    connect(otherButton_, &QPushButton::clicked, this, &GrupoCWindow::otherPigeon);
+    connect(sexCombo_, &QComboBox::currentIndexChanged, this, &GrupoCWindow::sexChosen);
+    connect(routeAccept_, &QPushButton::clicked, this, &GrupoCWindow::writeCertificateFile);
+    connect(routeCancel_, &QPushButton::clicked, this, &GrupoCWindow::closeCertificateFile);
 
     EnterAsTab::install(this);
 
@@ -232,114 +219,80 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent) : QDialog(parent),
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo leer la configuración"), e);
     }
+    stored_ = stored.has_value();
     if (stored) {
         const groupc::GroupCBoxes boxes = groupc::groupCBoxes(*stored);
         wciento_ = boxes.wciento;
         wconcursante_ = boxes.wconcursante;
         wpalomas_ = boxes.wpalomas;
-        const std::pair<int, const std::string*> texts[] = {
-            {1, &boxes.text1},  {2, &boxes.text2},   {3, &boxes.text3},   {4, &boxes.text4},
-            {5, &boxes.text5},  {6, &boxes.text6},   {7, &boxes.text7},   {8, &boxes.text8},
-            {9, &boxes.text9},  {10, &boxes.text10}, {11, &boxes.text11}, {12, &boxes.text12},
-            {13, &boxes.text13}, {14, &boxes.text14}};
-        for (const auto& [n, t] : texts)
-            text_[n]->setText(qtext(*t));
-        label7_->setText(qtext(boxes.label7));
+        text_[1]->setText(qtext(boxes.text1));
+        text_[2]->setText(qtext(boxes.text2));
+        const std::pair<int, const std::string*> numbers[] = {
+            {3, &boxes.text3},   {4, &boxes.text4},   {5, &boxes.text5},   {6, &boxes.text6},
+            {7, &boxes.text7},   {8, &boxes.text8},   {9, &boxes.text9},   {10, &boxes.text10},
+            {11, &boxes.text11}, {12, &boxes.text12}, {13, &boxes.text13}, {14, &boxes.text14}};
+        for (const auto& [n, t] : numbers)
+            text_[n]->setText(shownNumber(*t));
+        kmHeading_->setText(qtext(boxes.label7));
     }
     updateStartButton();
-    command_[2]->setEnabled(false);
-    command_[4]->setEnabled(false);
-    command_[5]->setEnabled(false);
+    setOutputsEnabled(false);
+    placeWindow(QStringLiteral("GrupoC"), QSize(1000, 680));
 }
 
-GrupoCWindow::~GrupoCWindow()
+GrupoCWindow::~GrupoCWindow() = default;
+
+void GrupoCWindow::updateStartButton()
 {
-    if (worker_) {
-        worker_->wait();
-        delete worker_;
-    }
+    const bool ready = !text_[2]->text().isEmpty();
+    startButton_->setEnabled(ready);
+    if (ready)
+        startButton_->setToolTip(QStringLiteral("Juzga la paloma de la anilla escrita"));
+    else if (!stored_)
+        startButton_->setToolTip(QStringLiteral("No hay condiciones grabadas: escríbalas en \"Configuración\" "
+                                                "o cargue la federación de demostración."));
+    else
+        startButton_->setToolTip(QStringLiteral("Falta el segundo año en \"Años elegidos\"."));
 }
 
-QLineEdit* GrupoCWindow::makeBox(int n, int width, QWidget* parent)
+void GrupoCWindow::setOutputsEnabled(bool enabled)
 {
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QStringLiteral("Text%1").arg(n));
-    b->setFixedWidth(width);
-    text_[n] = b;
-    return b;
+    printButton_->setEnabled(enabled);
+    documentButton_->setEnabled(enabled);
+    classificationButton_->setEnabled(enabled);
+    exportButton_->setEnabled(enabled);
 }
-
-void GrupoCWindow::updateStartButton() { command_[3]->setEnabled(!text_[2]->text().isEmpty()); }
 
 void GrupoCWindow::ringBoxEntered()
 {
     // A new pigeon: the box and both lists start empty. With the lists gone there is nothing
     // to print, write or look up.
-    text_[15]->clear();
+    ringBox_->clear();
     clearLists();
-}
-
-void GrupoCWindow::clearLists()
-{
-    rankingModel_->clear();
-    historyModel_->clear();
-    ranking_.clear();
-    history_.clear();
-    command_[2]->setEnabled(false);
-    command_[4]->setEnabled(false);
-    command_[5]->setEnabled(false);
-    frame4_->setVisible(false);
 }
 
 void GrupoCWindow::sexChosen()
 {
     // The pigeon was judged for the other sex: its row and history do not hold for this one.
-    if (shownBuild_ && shownBuild_->sex != stdtext(combo1_->currentText())) {
+    if (shownBuild_ && shownBuild_->sex != stdtext(sexCombo_->currentText()))
         clearLists();
-        shownBuild_.reset();
-    }
-}
-
-bool GrupoCWindow::buildStillCurrent()
-{
-    std::optional<BuildRecord> now;
-    try {
-        now = session_.work().buildRecord();
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudo leer el registro de la elaboración"), e);
-        return false;
-    }
-    if (shownBuild_ && now == shownBuild_)
-        return true;
-    // Another program (or window) has rebuilt the work tables since this window's build.
-    clearLists();
-    shownBuild_.reset();
-    showMessage(this, QStringLiteral("Aviso"),
-                QStringLiteral("Las tablas de trabajo han cambiado desde la última elaboración de esta ventana (") +
-                    qtext(now ? "ahora son del " + describeBuild(*now) : std::string("ya no hay ninguna elaboración")) +
-                    QStringLiteral("). Pulse \"Empezar\" para elaborarlas de nuevo."),
-                MessageIcon::Warning);
-    return false;
 }
 
 void GrupoCWindow::normaliseRing()
 {
-    const std::string typed = stdtext(text_[15]->text());
+    const std::string typed = stdtext(ringBox_->text());
     const std::string ring = normaliseRingBox(typed);
     if (ring != typed)
-        text_[15]->setText(qtext(ring));
+        ringBox_->setText(qtext(ring));
 }
 
 void GrupoCWindow::setControlsEnabled(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{frame1_, frame3_, frame4_, listView1_, listView2_, command_[1],
-                                                      command_[3], command_[6]})
+    for (QWidget* w : std::initializer_list<QWidget*>{conditionsFrame_, pigeonFrame_, routeFrame_, rankingView_,
+                                                      historyView_, exitButton_, startButton_, otherButton_})
         w->setEnabled(enabled);
-    if (!enabled) {
-        command_[2]->setEnabled(false);
-        command_[4]->setEnabled(false);
-        command_[5]->setEnabled(false);
-    }
+    if (!enabled)
+        setOutputsEnabled(false);
 }
 
 groupc::GroupCInputs GrupoCWindow::boxInputs(const std::string& canilla) const
@@ -350,21 +303,21 @@ groupc::GroupCInputs GrupoCWindow::boxInputs(const std::string& canilla) const
     in.wpalomas = wpalomas_;
     in.season1 = stdtext(text_.at(1)->text());
     in.season2 = stdtext(text_.at(2)->text());
-    in.maleFirst = stdtext(text_.at(11)->text());
-    in.femaleFirst = stdtext(text_.at(12)->text());
-    in.maleSecond = stdtext(text_.at(13)->text());
-    in.femaleSecond = stdtext(text_.at(14)->text());
-    in.sex = stdtext(combo1_->currentText());
+    in.maleFirst = boxPlainNumber(text_.at(11)->text());
+    in.femaleFirst = boxPlainNumber(text_.at(12)->text());
+    in.maleSecond = boxPlainNumber(text_.at(13)->text());
+    in.femaleSecond = boxPlainNumber(text_.at(14)->text());
+    in.sex = stdtext(sexCombo_->currentText());
     in.canilla = canilla;
     return in;
 }
 
 void GrupoCWindow::showReasons()
 {
-    if (busy_)
+    if (busy())
         return;
     // The ring in the box, else the judged pigeon of the ranking row.
-    std::string ring = trimBlanks(stdtext(text_[15]->text()));
+    std::string ring = trimBlanks(stdtext(ringBox_->text()));
     if (ring.empty() && rankingModel_->rowCount() > 0)
         ring = trimBlanks(rankingModel_->cell(0, 1));
     if (ring.empty()) {
@@ -377,59 +330,46 @@ void GrupoCWindow::showReasons()
 
 void GrupoCWindow::startBuild()
 {
-    if (busy_)
+    if (busy())
         return;
-    const std::string canilla = trimBlanks(stdtext(text_[15]->text()));
+    const std::string canilla = trimBlanks(stdtext(ringBox_->text()));
     if (canilla.empty()) {
         // No pigeon named: the ring box gets the focus (and empties itself); nothing is built.
-        if (text_[15]->hasFocus())
+        if (ringBox_->hasFocus())
             ringBoxEntered();
         else
-            text_[15]->setFocus(Qt::OtherFocusReason);
+            ringBox_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    busy_ = true;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     build_ = std::make_shared<Build>();
     build_->inputs = boxInputs(canilla);
 
-    frame2_->setVisible(true);
     // Imprimir, Documento and Clasificaciones keep their states if the build fails.
-    const bool had[3] = {command_[2]->isEnabled(), command_[4]->isEnabled(), command_[5]->isEnabled()};
-    setControlsEnabled(false);
-    command_[2]->setProperty("wasEnabled", had[0]);
-    command_[4]->setProperty("wasEnabled", had[1]);
-    command_[5]->setProperty("wasEnabled", had[2]);
-    repaint();
+    const bool had = printButton_->isEnabled();
+    printButton_->setProperty("wasEnabled", had);
 
     std::shared_ptr<Build> build = build_;
     Session* session = &session_;
-    worker_ = QThread::create([build, session] {
-        try {
-            build->outcome = groupc::runGroupC(*session, build->inputs);
-        } catch (...) {
-            build->error = std::current_exception();
-        }
-    });
-    connect(worker_, &QThread::finished, this, &GrupoCWindow::buildDone);
-    worker_->start();
+    runBuild(
+        [build, session] {
+            try {
+                build->outcome = groupc::runGroupC(*session, build->inputs);
+            } catch (...) {
+                build->error = std::current_exception();
+            }
+        },
+        [this] { buildDone(); });
 }
 
 void GrupoCWindow::buildDone()
 {
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
     std::shared_ptr<Build> build = std::move(build_);
 
     setControlsEnabled(true);
     updateStartButton();
     if (build->error) {
-        frame2_->setVisible(false);
-        for (int n : {2, 4, 5})
-            command_[n]->setEnabled(command_[n]->property("wasEnabled").toBool());
-        QApplication::restoreOverrideCursor();
-        busy_ = false;
+        setOutputsEnabled(printButton_->property("wasEnabled").toBool());
+        endBusy();
         try {
             std::rethrow_exception(build->error);
         } catch (const std::exception& e) {
@@ -460,33 +400,29 @@ void GrupoCWindow::showRanking(const groupc::GroupCOutcome& outcome)
             text_[n]->setText(qtext(*value));
     const std::size_t total = outcome.ranking.size();
     if (total > 0) {
-        raya_->setRange(0, static_cast<int>(total));
-        raya_->setVisible(true);
+        progressBar_->setRange(0, static_cast<int>(total));
+        progressBar_->setVisible(true);
         std::vector<TextTableModel::Row> rows;
         for (const RankingRow& r : outcome.ranking)
             rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.km, r.conc, r.coef});
         rankingModel_->setRows(std::move(rows));
-        raya_->setValue(static_cast<int>(total));
-        raya_->setVisible(false);
+        progressBar_->setValue(static_cast<int>(total));
+        progressBar_->setVisible(false);
     }
     const bool rows = rankingModel_->rows() > 0;
-    command_[2]->setEnabled(rows);
-    frame2_->setVisible(false);
     if (rows) {
         // ShowPigeonHistory: the history of the first (selected) ranking row.
-        selectRow(listView1_, 0);
+        selectRow(rankingView_, 0);
         std::vector<TextTableModel::Row> history;
         for (const HistoryRow& h : outcome.history)
             history.push_back({h.codigo, h.concurso, h.fecha, h.palomas, h.socios, h.puesto, h.dist, h.coef});
         historyModel_->setRows(std::move(history));
         if (historyModel_->rows() > 0)
-            selectRow(listView2_, 0);
-        listView2_->setFocus(Qt::OtherFocusReason);
+            selectRow(historyView_, 0);
+        historyView_->setFocus(Qt::OtherFocusReason);
     }
-    command_[4]->setEnabled(rows);
-    command_[5]->setEnabled(rows);
-    QApplication::restoreOverrideCursor();
-    busy_ = false;
+    setOutputsEnabled(rows);
+    endBusy();
     if (!rows)
         showMessage(this, QStringLiteral("aviso"), QStringLiteral("No Hay Ningun Registro "));
     emit buildFinished();
@@ -496,7 +432,7 @@ void GrupoCWindow::printCertificate()
 {
     if (ranking_.empty() || !buildStillCurrent())
         return;
-    const int selected = selectedRow(listView1_);
+    const int selected = selectedRow(rankingView_);
     const std::size_t r = selected >= 0 ? static_cast<std::size_t>(selected) : 0;
     PageDocument page;
     std::string ring;
@@ -511,88 +447,57 @@ void GrupoCWindow::printCertificate()
     }
     // The history's selection ends on its last row, as the page walks it.
     if (historyModel_->rows() > 0)
-        selectRow(listView2_, historyModel_->rows() - 1);
+        selectRow(historyView_, historyModel_->rows() - 1);
     printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)));
 }
 
 void GrupoCWindow::openCertificateFile()
 {
-    frame4_->setVisible(true);
-    text_[16]->setText(QStringLiteral("C:\\Archivos de Programa\\"));
-    text_[16]->setFocus(Qt::OtherFocusReason);
+    routeFrame_->setVisible(true);
+    routeBox_->setText(QStringLiteral("C:\\Archivos de Programa\\"));
+    routeBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void GrupoCWindow::writeCertificateFile()
 {
     if (ranking_.empty() || !buildStillCurrent())
         return;
-    const int selected = selectedRow(listView1_);
+    const int selected = selectedRow(rankingView_);
     const std::size_t r = selected >= 0 ? static_cast<std::size_t>(selected) : 0;
+    const std::string folder = stdtext(routeBox_->text());
+    // The certificate file has one name for every pigeon: an earlier pigeon's file is replaced
+    // only when the operator agrees.
+    if (!confirmReplace(this, outputTarget(session_.resolver(), folder, groupc::certificateFileName())))
+        return; // the frame stays open for another folder
     WrittenFile written;
     try {
         const groupd::CertificateInput in = groupd::certificateInput(
             *shownBuild_, ranking_.at(r), history_, shownBuild_->sex, session_.today(), session_.settings().loadExtra());
-        written = groupc::writeCertificateFile(session_.resolver(), stdtext(text_[16]->text()),
-                                               groupc::certificateFileInput(in));
+        written = groupc::writeCertificateFile(session_.resolver(), folder, groupc::certificateFileInput(in));
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo grabar el certificado"), e);
         return; // the frame stays open for another folder
     }
     if (historyModel_->rows() > 0)
-        selectRow(listView2_, historyModel_->rows() - 1);
-    frame4_->setVisible(false);
-    showMessage(this, QStringLiteral("Aviso"), qtext(written.message));
-    selectRow(listView1_, 0);
-    listView1_->setFocus(Qt::OtherFocusReason);
+        selectRow(historyView_, historyModel_->rows() - 1);
+    routeFrame_->setVisible(false);
+    showSaved(this, qtext(written.message), written.file);
+    selectRow(rankingView_, 0);
+    rankingView_->setFocus(Qt::OtherFocusReason);
 }
 
 void GrupoCWindow::closeCertificateFile()
 {
-    frame4_->setVisible(false);
-    listView1_->setFocus(Qt::OtherFocusReason);
+    routeFrame_->setVisible(false);
+    rankingView_->setFocus(Qt::OtherFocusReason);
 }
 
 void GrupoCWindow::otherPigeon()
 {
-    if (text_[15]->hasFocus())
+    if (ringBox_->hasFocus())
         ringBoxEntered();
     else
-        text_[15]->setFocus(Qt::OtherFocusReason);
-}
-
-void GrupoCWindow::openClassification()
-{
-    if (historyModel_->rows() == 0)
-        return;
-    if (!buildStillCurrent())
-        return;
-    int r = selectedRow(listView2_);
-    if (r < 0)
-        r = 0;
-    const std::string code = historyModel_->cell(r, 0);
-    session_.selectedRaceCode = code;
-    if (!askYesNo(this, QStringLiteral("Atención"),
-                  QStringLiteral("La Clasificacion  ") + qtext(code) + QStringLiteral(" esta lista ,?Desea Verla?")))
-        return;
-    session_.selectedRaceCode = code;
-    ClassificationWindow window(session_, this);
-    window.exec();
-}
-
-void GrupoCWindow::closeEvent(QCloseEvent* event)
-{
-    if (busy_) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void GrupoCWindow::reject()
-{
-    if (busy_)
-        return;
-    QDialog::reject();
+        ringBox_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace pendolia::ui

@@ -1,9 +1,15 @@
 #include "ui/output.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
 
+#include <QAction>
 #include <QApplication>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QToolBar>
 
 #include "common/output_destination.hpp"
 #include "data/session.hpp"
@@ -18,46 +24,89 @@ std::optional<bool>& printerOverride()
     static std::optional<bool> value;
     return value;
 }
+std::function<void(QPrintPreviewDialog&)>& previewHook()
+{
+    static std::function<void(QPrintPreviewDialog&)> hook;
+    return hook;
+}
 } // namespace
 
 void setPrinterAvailableOverride(std::optional<bool> available) { printerOverride() = available; }
+void setPreviewHook(std::function<void(QPrintPreviewDialog&)> hook) { previewHook() = std::move(hook); }
 
-void printPage(QWidget* parent, Session& session, const PageDocument& page, const QString& pdfName)
+bool savePagePdf(QWidget* parent, Session& session, const PageDocument& page, const QString& pdfName)
 {
-    try {
-        if (printerOverride() ? *printerOverride() : printerAvailable()) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setDocName(qtext(page.title));
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-            try {
-                renderToPrinter(page, printer);
-            } catch (...) {
-                QApplication::restoreOverrideCursor();
-                throw;
-            }
-            QApplication::restoreOverrideCursor();
-            return;
-        }
-    } catch (const std::exception& e) {
-        showFailure(parent, QStringLiteral("No se pudo imprimir"), e);
-        return;
-    }
-
-    showMessage(parent, QStringLiteral("Aviso"),
-                QStringLiteral("No hay ninguna impresora instalada.\nSe guardará como archivo PDF."));
     const QString suggested = QString::fromStdString((session.dataDir() / pdfName.toStdString()).string());
     const QString chosen = askSaveFile(parent, QStringLiteral("Guardar como PDF"), suggested,
                                        QStringLiteral("Documentos PDF (*.pdf)"));
     if (chosen.isEmpty())
-        return;
+        return false;
+    const std::filesystem::path file(chosen.toStdString());
     try {
-        renderToPdf(page, std::filesystem::path(chosen.toStdString()));
+        renderToPdf(page, file);
     } catch (const std::exception& e) {
         showFailure(parent, QStringLiteral("No se pudo guardar el archivo PDF ") + chosen, e);
+        return false;
+    }
+    showSaved(parent, qtext(savedFileMessage(file.filename().string())), file);
+    return true;
+}
+
+void printPage(QWidget* parent, Session& session, const PageDocument& page, const QString& pdfName)
+{
+    bool printer = false;
+    try {
+        printer = printerOverride() ? *printerOverride() : printerAvailable();
+    } catch (const std::exception& e) {
+        showFailure(parent, QStringLiteral("No se pudo consultar la impresora"), e);
+    }
+    if (!printer) {
+        showMessage(parent, QStringLiteral("Aviso"),
+                    QStringLiteral("No hay ninguna impresora instalada.\nSe guardará como archivo PDF."));
+        savePagePdf(parent, session, page, pdfName);
         return;
     }
-    showMessage(parent, QStringLiteral("Aviso"),
-                qtext(savedFileMessage(std::filesystem::path(chosen.toStdString()).filename().string())));
+
+    // The preview: the operator sees every page, then prints (choosing the printer and the
+    // copies in the print dialog) or saves it as PDF.
+    QPrinter device(QPrinter::HighResolution);
+    device.setDocName(qtext(page.title));
+    QPrintPreviewDialog preview(&device, parent);
+    preview.setObjectName(QStringLiteral("VistaPrevia"));
+    preview.setWindowTitle(QStringLiteral("Vista previa: %1").arg(qtext(page.title)));
+    std::exception_ptr failure;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&page, &failure](QPrinter* p) {
+        try {
+            renderToPrinter(page, *p);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (auto* tools = preview.findChild<QToolBar*>()) {
+        tools->addSeparator();
+        QAction* pdf = tools->addAction(QStringLiteral("Guardar PDF"));
+        pdf->setObjectName(QStringLiteral("GuardarPDF"));
+        pdf->setToolTip(QStringLiteral("Guarda las páginas como archivo PDF"));
+        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &session, &page, &pdfName] {
+            if (savePagePdf(&preview, session, page, pdfName))
+                preview.accept();
+        });
+    }
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        preview.resize(std::min(900, free.width() - 40), free.height() - 60);
+    }
+    if (previewHook())
+        previewHook()(preview);
+    else
+        preview.exec();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            showFailure(parent, QStringLiteral("No se pudo imprimir"), e);
+        }
+    }
 }
 
 } // namespace pendolia::ui

@@ -1,12 +1,15 @@
 #pragma once
-// Printed pages from the windows: to the system printer, or, when no printer is installed, to a
-// PDF file the operator chooses.
+// Printed pages from the windows: a print preview from which the operator prints (choosing the
+// printer and the copies) or saves a PDF file; when no printer is installed, straight to a PDF
+// file the operator chooses.
+#include <functional>
 #include <optional>
 
 #include <QString>
 
 #include "common/page_model.hpp"
 
+class QPrintPreviewDialog;
 class QWidget;
 
 namespace pendolia {
@@ -19,7 +22,12 @@ namespace pendolia::ui {
 // `pdfName` is the file name suggested when the page goes to a PDF file.
 void printPage(QWidget* parent, Session& session, const PageDocument& page, const QString& pdfName);
 
-// Tests pin whether a printer is there (nullopt: ask the system).
+// Asks for a PDF file and writes the page there; true when written.
+bool savePagePdf(QWidget* parent, Session& session, const PageDocument& page, const QString& pdfName);
+
+// Tests pin whether a printer is there (nullopt: ask the system), and look at the preview instead
+// of showing it (the hook gets the dialog, which is not shown; an empty function shows it).
 void setPrinterAvailableOverride(std::optional<bool> available);
+void setPreviewHook(std::function<void(QPrintPreviewDialog&)> hook);
 
 } // namespace pendolia::ui

@@ -1,5 +1,7 @@
 #include "common/number_text.hpp"
 
+#include <locale.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -172,22 +174,49 @@ protected:
     std::vector<std::optional<std::string>> saved_;
 };
 
-TEST_F(DecimalSignTest, FollowsTheLocaleOfNumbers)
+bool installed(const char* name)
 {
+    locale_t loc = ::newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr))
+        return false;
+    ::freelocale(loc);
+    return true;
+}
+
+TEST_F(DecimalSignTest, FollowsTheLocaleDataOfTheSystem)
+{
+    // What the C library's locale data say for these; the Spanish of Peru and Argentina write a
+    // comma, that of Mexico and the United States a point.
     const std::pair<const char*, char> cases[] = {
-        {"es_ES.UTF-8", ','}, {"es_ES", ','},      {"fr_FR.UTF-8", ','}, {"de_DE@euro", ','}, {"it_IT", ','},
-        {"pt_BR.UTF-8", ','}, {"ca_ES.UTF-8", ','}, {"C", '.'},          {"POSIX", '.'},      {"C.UTF-8", '.'},
-        {"en_US.UTF-8", '.'}, {"en_GB", '.'},      {"es_MX.UTF-8", '.'}, {"de_CH.UTF-8", '.'}, {"ja_JP.UTF-8", '.'},
+        {"es_ES.UTF-8", ','}, {"es_PE.UTF-8", ','}, {"es_AR.UTF-8", ','}, {"es_CO.UTF-8", ','},
+        {"es_MX.UTF-8", '.'}, {"es_US.UTF-8", '.'}, {"fr_FR.UTF-8", ','}, {"pt_BR.UTF-8", ','},
+        {"de_CH.UTF-8", '.'}, {"en_US.UTF-8", '.'}, {"en_GB.UTF-8", '.'}, {"ja_JP.UTF-8", '.'},
+        {"C", '.'},           {"POSIX", '.'},       {"C.UTF-8", '.'},
     };
+    int checked = 0;
     for (const auto& [locale, sign] : cases) {
         SCOPED_TRACE(locale);
+        if (!installed(locale))
+            continue;
         ::setenv("LANG", locale, 1);
         EXPECT_EQ(decimalSign(), sign);
+        ++checked;
     }
+    if (!installed("es_ES.UTF-8"))
+        GTEST_SKIP() << "the Spanish locales are not installed (Debian locales-all); only " << checked
+                     << " locales checked";
+}
+
+TEST_F(DecimalSignTest, ALocaleThatIsNotInstalledWritesAPoint)
+{
+    ::setenv("LANG", "xx_QQ.UTF-8", 1);
+    EXPECT_EQ(decimalSign(), '.');
 }
 
 TEST_F(DecimalSignTest, LcAllThenLcNumericThenLang)
 {
+    if (!installed("es_ES.UTF-8"))
+        GTEST_SKIP() << "the Spanish locales are not installed (Debian locales-all)";
     EXPECT_EQ(decimalSign(), '.'); // nothing set
     ::setenv("LANG", "es_ES.UTF-8", 1);
     ::setenv("LC_NUMERIC", "en_US.UTF-8", 1);
@@ -200,6 +229,8 @@ TEST_F(DecimalSignTest, LcAllThenLcNumericThenLang)
 
 TEST_F(DecimalSignTest, APinnedSignWinsUntilReleased)
 {
+    if (!installed("es_ES.UTF-8"))
+        GTEST_SKIP() << "the Spanish locales are not installed (Debian locales-all)";
     ::setenv("LANG", "es_ES.UTF-8", 1);
     setDecimalSign('.');
     EXPECT_EQ(decimalSign(), '.');

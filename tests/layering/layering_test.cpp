@@ -34,7 +34,7 @@ const Layers& pendoliaLayers()
         l["common"] = {{}};
         l["config"] = {{"common"}};
         l["data"] = {{"common", "config"}};
-        l["demo"] = {{"common", "config"}};
+        l["demo"] = {{"common", "config", "data"}};
         l["scoring"] = {{"common", "config", "data"}};
         l["certificate"] = {{"common", "config", "data", "scoring"}};
         l["groupd"] = {{"common", "config", "data", "scoring"}};
@@ -49,6 +49,7 @@ const Layers& pendoliaLayers()
         ui.insert("render");
         l["ui"] = {ui, false};
         ui.insert("ui");
+        ui.insert("demo"); // the first-start offer installs the demo federation
         l["app"] = {ui, false};
         return l;
     }();

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "data/race_database.hpp"
 #include "data/session.hpp"
 #include "demo/jet_writer.hpp"
@@ -245,7 +247,10 @@ TEST(DamagedDatabaseFiles, TheCommandLineSaysWhichDatabaseIsDamaged)
     const auto r = test::runCli({"--data-dir", data.string(), "--json", "classification", "--race", "V01", "--season", "2007"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("pal07.mdb"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
+    // With --json the failure is also the error object on stdout, and nothing else.
+    const auto out = nlohmann::json::parse(r.out);
+    ASSERT_EQ(out.size(), 1u) << r.out;
+    EXPECT_NE(out.at("error").get<std::string>().find("pal07.mdb"), std::string::npos) << r.out;
 }
 
 // An old settings database (Pendolia.mdb) found on the first start is read the same way: a damaged

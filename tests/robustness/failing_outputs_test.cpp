@@ -31,6 +31,7 @@
 #include "certificate/certificate_file.hpp"
 #include "classification/classification_document.hpp"
 #include "common/output_destination.hpp"
+#include "common/table_export.hpp"
 #include "common/text_file.hpp"
 #include "data/session.hpp"
 #include "data/settings_store.hpp"
@@ -344,6 +345,42 @@ TEST(FullDisk, ATextFileThatDoesNotFitLeavesTheEarlierOne)
             return "the earlier file was damaged";
         if (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) != 1)
             return "a temporary file was left behind";
+        return "";
+    }));
+}
+
+TEST(FullDisk, ASpreadsheetExportThatDoesNotFitLeavesTheEarlierFile)
+{
+    TempDir dir;
+    EXPECT_CHILD_OK(inChild([&]() -> std::string {
+        const std::string how = fillableDisk(dir.path(), 64 * 1024);
+        if (how.empty())
+            return "SKIP: neither a tmpfs nor a file size limit can be set here";
+        ExportTable table;
+        table.columns = {{"Orden", CellKind::Number}, {"Socio"}};
+        // Distinct names, so that the compressed workbook is large too.
+        for (unsigned i = 0; i < 40000; ++i)
+            table.rows.push_back({std::to_string(i), "Socio " + std::to_string(i) + "-" +
+                                                         std::to_string((i * 2654435761u) ^ 0x5bd1e995u)});
+        for (const char* name : {"lista.csv", "lista.xlsx"}) {
+            const fs::path file = dir / name;
+            writeTextFile(file, {"anterior"});
+            try {
+                if (fs::path(name).extension() == ".csv")
+                    writeCsvFile(table, file);
+                else
+                    writeXlsxFile(table, file);
+                return std::string("a big ") + name + " was written to a 64 KB disk (" + how + ")";
+            } catch (const FileWriteError& e) {
+                if (!contains(e.what(), name))
+                    return std::string("the message does not name the file: ") + e.what();
+            }
+            if (test::readFile(file) != "anterior\r\n")
+                return std::string("the earlier ") + name + " was damaged";
+            fs::remove(file);
+            if (!fs::is_empty(dir.path()))
+                return std::string("a temporary file was left behind by ") + name;
+        }
         return "";
     }));
 }

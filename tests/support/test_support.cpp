@@ -114,6 +114,54 @@ std::string readFile(const std::filesystem::path& path)
     return s.str();
 }
 
+std::optional<SheetContents> readXlsx(const std::filesystem::path& path)
+{
+    const char* python = "/usr/bin/python3";
+    if (::access(python, X_OK) != 0)
+        return std::nullopt;
+    TempDir scratch;
+    const auto script = scratch / "read.py";
+    writeFile(script, "import sys\n"
+                      "try:\n"
+                      "    import openpyxl\n"
+                      "except ImportError:\n"
+                      "    sys.exit(3)\n"
+                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "print(ws.title)\n"
+                      "for row in ws.iter_rows():\n"
+                      "    print('\\t'.join('' if c.value is None else type(c.value).__name__ + ':' + str(c.value).replace('\\n', '\\\\n')"
+                      " for c in row))\n");
+    const auto outPath = scratch / "out";
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::execl(python, python, script.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 127)
+        return std::nullopt;
+    if (WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the workbook " + path.string() + " could not be read");
+    SheetContents sheet;
+    std::istringstream lines(readFile(outPath));
+    std::string line;
+    std::getline(lines, sheet.name);
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cells;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            cells.push_back(line.substr(start, tab - start));
+        cells.push_back(line.substr(start));
+        sheet.rows.push_back(std::move(cells));
+    }
+    return sheet;
+}
+
 void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

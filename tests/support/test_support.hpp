@@ -2,6 +2,7 @@
 // Small helpers shared by the test programs: scratch folders, files, and running programs.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ CliResult runCli(const std::vector<std::string>& args);
 void makeRaceDb(const std::filesystem::path& scratch, const std::string& description, const std::filesystem::path& mdb);
 
 std::string readFile(const std::filesystem::path& path);
+
+// A workbook read back by a spreadsheet library (Debian's python3-openpyxl): the sheet name, then
+// one row per sheet row, each cell as "type:value" with the library's Python type (str, int,
+// float, datetime, time) or "" for an empty cell. nullopt when the library is not installed.
+struct SheetContents {
+    std::string name;
+    std::vector<std::vector<std::string>> rows;
+};
+std::optional<SheetContents> readXlsx(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 } // namespace pendolia::test

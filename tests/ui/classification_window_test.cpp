@@ -154,7 +154,10 @@ TEST_F(ClassificationWindowTest, SiWritesTheDocumentOfTheListShown)
     QTest::mouseClick(button(&window, 5), Qt::LeftButton); // "&Si" with "A:"
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("EL Archivo A:Claf0701.txt ha sido Grabado"));
+// The message names the full path written on its second line.
+    EXPECT_EQ(dialogs.messages[0].text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("EL Archivo A:Claf0701.txt ha sido Grabado"));
+    EXPECT_TRUE(dialogs.messages[0].text.section(QLatin1Char('\n'), 1).startsWith(QLatin1Char('/'))) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.section(QLatin1Char('\n'), 1).endsWith(QStringLiteral("/Claf0701.txt"))) << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(window.findChild<QGroupBox*>(QStringLiteral("Frame1"))->isVisible());
     const std::string file = readFile(driveA / "Claf0701.txt");
     EXPECT_NE(file.find("DAIMIEL"), std::string::npos);

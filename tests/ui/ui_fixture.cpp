@@ -128,6 +128,15 @@ Dialogs::Dialogs()
         ++savePrompts;
         return saveAnswer.value_or(QString());
     };
+    hooks.choice = [this](const QString& title, const QString& text, const QStringList& offered) {
+        questions.push_back({title, text, ui::MessageIcon::Information});
+        choices.push_back(offered);
+        if (choiceAnswers.empty())
+            return static_cast<int>(offered.size()) - 1;
+        const int answer = choiceAnswers.front();
+        choiceAnswers.pop_front();
+        return answer;
+    };
     ui::setDialogHooks(std::move(hooks));
 }
 

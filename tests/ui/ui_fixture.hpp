@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QStringList>
 
 #include "config/conditions.hpp"
 #include "data/session.hpp"
@@ -42,6 +43,8 @@ public:
     std::deque<bool> answers;          // Yes/No answers, in order (No when empty)
     std::optional<QString> saveAnswer; // the file a save prompt returns (cancel when unset)
     int savePrompts = 0;
+    std::vector<QStringList> choices; // the answers offered by each question with several
+    std::deque<int> choiceAnswers;    // the answer chosen (the last one offered when empty)
 };
 
 // Watches for a modal window of type T while a test runs a control that opens one with exec():

@@ -1,0 +1,130 @@
+#pragma once
+// What the Grupo D and Grupo C windows share: the notice and progress row of a build, the ranking
+// and history lists (sorting, copying, export), the "Ruta" prompt of the text file, the build on
+// a worker thread, the classification of a race of the history, and the guards that keep a
+// build or a ranking from being lost by closing the window. One convention for both windows:
+// buttons are made by makeButton() with their accelerator in the caption and never take Enter
+// as default buttons; boxes are QLineEdits named "TextN" after their number in the form.
+// Both windows make their outputs (certificate, files, classification) from the build whose
+// ranking is on screen, never from the cells of the lists, and check first that the work tables
+// still hold that build.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QDialog>
+
+#include "data/build_record.hpp"
+#include "scoring/listing.hpp"
+#include "ui/text_table.hpp"
+
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QTreeView;
+
+namespace pendolia {
+class Session;
+}
+
+namespace pendolia::ui {
+
+class RingFinder;
+
+class GroupWindow : public QDialog {
+    Q_OBJECT
+public:
+    ~GroupWindow() override;
+
+    // True from "Empezar" until the ranking is on screen (tests wait for it).
+    bool busy() const { return busy_; }
+    // The boxes by their numbers in the form, and the lists (tests).
+    QLineEdit* box(int n) const { return text_.at(n); }
+    TextTableModel* ranking() const { return rankingModel_; }
+    TextTableModel* history() const { return historyModel_; }
+    QTreeView* rankingView() const { return rankingView_; }
+    QTreeView* historyView() const { return historyView_; }
+    // The record of the build whose ranking is on screen (none before the first "Empezar").
+    const std::optional<BuildRecord>& shownBuild() const { return shownBuild_; }
+
+signals:
+    void buildFinished();
+
+protected:
+    GroupWindow(Session& session, const QString& objectName, const QString& title, QWidget* parent);
+
+    // A push button of the window: accelerator in `caption`, never a default button.
+    QPushButton* makeButton(const QString& caption, const QString& objectName, QWidget* parent = nullptr);
+    // A box "TextN" of the form, kept in text_.
+    QLineEdit* makeBox(int n, int width, QWidget* parent = nullptr);
+    // A box that shows a stored condition the build does not read from the window.
+    void showStoredOnly(std::initializer_list<int> boxes);
+    // The row with the notice "Elaborando Tabla , Espere por Favor. " (Frame2) and the progress
+    // bar (raya), both hidden until a build runs.
+    QHBoxLayout* makeNoticeRow();
+    // The two lists (ListView1, ListView2) over models with these columns.
+    void makeLists(std::vector<ListColumn> rankingColumns, std::vector<ListColumn> historyColumns);
+    // The "Ruta" frame (`frameName`) with its box "TextN", "&Aceptar" and "Ca&ncelar".
+    QGroupBox* makeRoutePrompt(const QString& frameName, int boxNumber, int acceptNumber, int cancelNumber);
+    // "E&xportar": a menu with the ranking and the history; `name` heads the file name suggested.
+    QPushButton* makeExportButton(const QString& name);
+    // The window's size, kept between sessions under `key`.
+    void placeWindow(const QString& key, QSize preferred);
+
+    // Runs `job` on a worker thread with the window busy (hourglass, notice, controls off);
+    // `done` runs on the window's thread when the job has ended.
+    void runBuild(std::function<void()> job, std::function<void()> done);
+    // The end of a build: pointer back, not busy.
+    void endBusy();
+    // Enables or disables the controls during a build; the subclass names them.
+    virtual void setControlsEnabled(bool enabled) = 0;
+    // Enables or disables what needs a ranking on screen (print, files, classification, export).
+    virtual void setOutputsEnabled(bool enabled) = 0;
+
+    // Both lists, and the build they came from, go: nothing can be printed, written or looked up
+    // until the next "Empezar".
+    void clearLists();
+    // True when the work tables still hold the build on screen. Otherwise (another program or
+    // window has rebuilt them, or they cannot be read) the lists are cleared and the operator is
+    // told to press "Empezar" again.
+    bool buildStillCurrent();
+
+    // The race of the selected history row: asks, then opens the classification window.
+    void openClassification();
+
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    Session& session_;
+    std::map<int, QLineEdit*> text_;
+    QGroupBox* noticeFrame_ = nullptr;   // Frame2
+    QProgressBar* progressBar_ = nullptr; // raya
+    TextTableModel* rankingModel_ = nullptr;
+    TextTableModel* historyModel_ = nullptr;
+    QTreeView* rankingView_ = nullptr; // ListView1
+    QTreeView* historyView_ = nullptr; // ListView2
+    QGroupBox* routeFrame_ = nullptr;
+    QLineEdit* routeBox_ = nullptr;
+    QPushButton* routeAccept_ = nullptr;
+    QPushButton* routeCancel_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+
+    // The lists on screen as the build made them (model rows), and the record of that build.
+    std::vector<scoring::RankingRow> ranking_;
+    std::vector<scoring::HistoryRow> history_;
+    std::optional<BuildRecord> shownBuild_;
+
+private:
+    QThread* worker_ = nullptr;
+    std::function<void()> done_;
+    bool busy_ = false;
+};
+
+} // namespace pendolia::ui
