@@ -66,7 +66,7 @@ SANITIZE_GUI ?= ON
 sanitize: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPENDOLIA_SANITIZE=ON -DPENDOLIA_GUI=$(SANITIZE_GUI) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && LSAN_OPTIONS="suppressions=$(CURDIR)/.ci/lsan.supp$${LSAN_OPTIONS:+:$$LSAN_OPTIONS}" \
+	@cd build-asan && LSAN_OPTIONS="suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0$${LSAN_OPTIONS:+:$$LSAN_OPTIONS}" \
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
