@@ -87,7 +87,9 @@ TEST_F(CliExports, AHistoryHasDateCellsAndJsonOutputIsUnchanged)
     const CliResult r = fed.cli({"--json", "grupo-d-history", "--category", "A", "--ring", "06-5", "--xlsx", xlsx.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto out = nlohmann::json::parse(r.out);
-    ASSERT_EQ(out.size(), 1u) << out.dump(); // only "history", as before
+    // The history and the build it belongs to, as without --xlsx.
+    ASSERT_EQ(out.size(), 2u) << out.dump();
+    EXPECT_TRUE(out.contains("build")) << out.dump();
     const auto& history = out.at("history");
     ASSERT_FALSE(history.empty());
 

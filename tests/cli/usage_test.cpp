@@ -87,9 +87,9 @@ TEST(CliLanguage, WithJsonAFailureIsAnErrorObjectOnStdout)
     } cases[] = {
         // The job fails: no race database for that season.
         {{"--data-dir", data, "--json", "classification", "--race", "01", "--season", "2031"}, 1, "pal31.mdb"},
-        // Nothing to write yet.
+        // Nothing to write yet: no build.
         {{"--data-dir", data, "--json", "write-list", "--category", "A", "--dest", data + "/"}, 1,
-         "nada que grabar"},
+         "ejecute antes grupo-d"},
         // Wrong usage, --json given before or after the command's own options.
         {{"--data-dir", data, "--json", "grupo-d"}, 2, "falta --category"},
         {{"--data-dir", data, "grupo-d", "--category", "Q", "--json"}, 2, "no se esperaba: --json"},
