@@ -111,5 +111,11 @@ int main(int argc, char** argv)
                                       pendolia::ui::MessageIcon::Warning);
         });
     }
+    if (session->workSetAside) {
+        const QString notice = QString::fromStdString(*session->workSetAside);
+        QTimer::singleShot(0, &window, [&window, notice] {
+            pendolia::ui::showMessage(&window, QStringLiteral("Aviso"), notice, pendolia::ui::MessageIcon::Warning);
+        });
+    }
     return app.exec();
 }

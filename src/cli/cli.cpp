@@ -31,15 +31,17 @@ CommandRegistrar::CommandRegistrar(int order, CommandSetup setup)
     registry().emplace(order, std::move(setup));
 }
 
-Session& CliEnv::session()
+Session& CliEnv::session(StoreAccess access)
 {
     if (!session_) {
         std::optional<std::filesystem::path> option;
         if (global.dataDir)
             option = *global.dataDir;
-        session_ = std::make_unique<Session>(resolveDataDir(option));
+        session_ = std::make_unique<Session>(resolveDataDir(option), access);
         if (session_->importProblem)
             err << "pendolia-cli: " << *session_->importProblem << "\n";
+        if (session_->workSetAside)
+            err << "pendolia-cli: " << *session_->workSetAside << "\n";
         if (global.today) {
             auto d = DateTime::parseIso(*global.today);
             if (!d)

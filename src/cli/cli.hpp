@@ -39,8 +39,9 @@ public:
     GlobalOptions global;
     std::ostream& out;
     std::ostream& err;
-    // Opened on first use, in the data folder of --data-dir / PENDOLIA_DATA_DIR / the default.
-    Session& session();
+    // Opened on first use, in the data folder of --data-dir / PENDOLIA_DATA_DIR / the default;
+    // read-only work (showing, listing, explaining) asks for read-only access.
+    Session& session(StoreAccess access = StoreAccess::ReadWrite);
     // Prints a JSON object (with --json) on stdout, pretty enough to read.
     void printJson(const nlohmann::json& value);
 

@@ -72,7 +72,7 @@ std::string headerText(const ClassificationForm& form)
 
 void runClassification(CliEnv& env, ClassificationRequest request, const ExportTargets& exports)
 {
-    Session& session = env.session();
+    Session& session = env.session(StoreAccess::ReadOnly);
     // Other programs read --json numbers with a decimal point whatever the locale.
     const char sign = env.global.json ? '.' : decimalSign();
     OpenedClassification opened = openRequestedRace(session, request, sign);

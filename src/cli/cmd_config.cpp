@@ -1,11 +1,14 @@
 // pendolia-cli config show | set FIELD=VALUE ... | import FILE.mdb: the conditions record and the
 // extra settings.
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 
 #include "cli/cli.hpp"
 #include "common/number_text.hpp"
+#include "common/paths.hpp"
 #include "config/conditions.hpp"
+#include "config/setting_rules.hpp"
 
 namespace pendolia::cli {
 
@@ -20,13 +23,6 @@ CLI::App* configCommand(CLI::App& app)
     CLI::App* config = app.add_subcommand("config", "Muestra o cambia las condiciones y los ajustes");
     config->require_subcommand(1);
     return config;
-}
-
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The extra settings under their `config set` names, in a fixed order.
@@ -48,7 +44,7 @@ std::vector<std::pair<std::string, std::string>> extraEntries(const ExtraSetting
 
 void show(CliEnv& env)
 {
-    Session& session = env.session();
+    Session& session = env.session(StoreAccess::ReadOnly);
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
     const ExtraSettings extra = session.settings().loadExtra();
 
@@ -85,72 +81,44 @@ void show(CliEnv& env)
 
 void set(CliEnv& env, const std::vector<std::string>& assignments)
 {
-    Session& session = env.session();
-    Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
-    ExtraSettings extra = session.settings().loadExtra();
-    bool conditionsChanged = false;
-    bool extraChanged = false;
-    std::vector<std::string> written;
-
-    // Every assignment is checked before anything is written.
+    std::vector<std::pair<std::string, std::string>> typed;
     for (const auto& assignment : assignments) {
         const auto eq = assignment.find('=');
         if (eq == std::string::npos || eq == 0)
             throw UsageError("se espera CAMPO=VALOR, no \"" + assignment + "\"");
-        const std::string name = assignment.substr(0, eq);
-        const std::string value = assignment.substr(eq + 1);
-
-        if (const ConditionField* field = findConditionField(name)) {
-            if (field->isText)
-                conditions.*(field->text) = value;
-            else
-                conditions.*(field->number) = numberValue(value);
-            conditionsChanged = true;
-            written.push_back(field->name);
-            continue;
-        }
-        const std::string key = lowerAscii(name);
-        if (key == "rutad")
-            extra.rutad = value;
-        else if (key == "presidente")
-            extra.presidente = value;
-        else if (key == "domicilio")
-            extra.domicilio = value;
-        else if (key == "federacion")
-            extra.federacion = value;
-        else if (key.size() == 8 && key.compare(0, 7, "unidad.") == 0 && std::isalpha(static_cast<unsigned char>(key[7]))) {
-            const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key[7])));
-            // An empty folder gives the drive back its default folder.
-            if (value.empty())
-                extra.unidades.erase(letter);
-            else
-                extra.unidades[letter] = value;
-            written.push_back(std::string("unidad.") + letter);
-            extraChanged = true;
-            continue;
-        } else if (const auto category = formulaKeyCategory(key)) {
-            // An empty value gives the category back its usual formula.
-            const FormulaChoice choice = parseFormulaSetting(*category, value);
-            if (!choice.error.empty())
-                throw CliError(choice.error + "; no se ha escrito nada");
-            if (choice.formula)
-                extra.formulas[*category] = *choice.formula;
-            else
-                extra.formulas.erase(*category);
-            written.push_back(formulaKey(*category));
-            extraChanged = true;
-            continue;
-        } else {
-            throw CliError("campo desconocido \"" + name + "\"; no se ha grabado nada");
-        }
-        extraChanged = true;
-        written.push_back(key);
+        typed.emplace_back(assignment.substr(0, eq), assignment.substr(eq + 1));
     }
-
-    session.settings().save(conditionsChanged ? std::optional<Conditions>(conditions) : std::nullopt,
-                            extraChanged ? std::optional<ExtraSettings>(extra) : std::nullopt);
-    if (env.global.json)
-        env.printJson({{"written", written}});
+    Session& session = env.session();
+    const std::filesystem::path dataDir = session.dataDir();
+    // A folder text names a folder through the drive map being written.
+    const FolderExists folderExists = [&dataDir](const std::string& text, const std::map<char, std::string>& drives) {
+        std::error_code ec;
+        return std::filesystem::is_directory(PathResolver(dataDir, drives).resolve(text), ec);
+    };
+    AppliedSettings applied;
+    // Read, checked, changed and written in one transaction: every value is checked before
+    // anything is written, and a change another program makes meanwhile is kept.
+    try {
+        session.settings().update([&](StoredSettings& stored) {
+            Conditions conditions = stored.conditions.value_or(Conditions{});
+            applied = applySettings(conditions, stored.extra, typed, folderExists);
+            if (std::any_of(applied.written.begin(), applied.written.end(),
+                            [](const std::string& name) { return findConditionField(name) != nullptr; }))
+                stored.conditions = conditions;
+        });
+    } catch (const SettingRefused& e) {
+        throw CliError(std::string(e.what()) + "; no se ha grabado nada");
+    }
+    if (env.global.json) {
+        env.printJson({{"written", applied.written}, {"notes", applied.notes}});
+        return;
+    }
+    for (const auto& note : applied.notes)
+        env.out << note << "\n";
+    env.out << "Grabado en " << session.settings().file().string() << ": ";
+    for (std::size_t i = 0; i < applied.written.size(); ++i)
+        env.out << (i ? ", " : "") << applied.written[i];
+    env.out << "\n";
 }
 
 void import(CliEnv& env, const std::string& file)
@@ -178,8 +146,10 @@ const CommandRegistrar showCommand(10, [](CLI::App& app, CliEnv& env) {
 const CommandRegistrar setCommand(11, [](CLI::App& app, CliEnv& env) {
     CLI::App* sub = configCommand(app)->add_subcommand(
         "set", "Graba campos de las condiciones o de los ajustes: CAMPO=VALOR ... "
-               "(los campos numéricos toman el valor numérico de VALOR; ruta y categoria* el texto tal cual; "
-               "también rutad, presidente, domicilio, federacion, unidad.X, formula.A .. formula.E)");
+               "(los campos numéricos toman un número con coma o punto decimal, los porcentajes de 0 a 100, "
+               "los años vacío, 0 o de 1950 a 2099; ruta y categoria* el texto tal cual; "
+               "también rutad, presidente, domicilio, federacion, unidad.X, formula.A .. formula.E; "
+               "un valor rechazado no graba nada)");
     auto assignments = std::make_shared<std::vector<std::string>>();
     sub->add_option("assignments", *assignments, "CAMPO=VALOR")->required();
     sub->callback([&env, assignments] { set(env, *assignments); });

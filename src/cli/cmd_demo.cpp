@@ -1,4 +1,4 @@
-// pendolia-cli demo DIR [--seed N]: a demo federation in DIR (two seasons of race databases with
+// pendolia-cli demo DIR [--seed N] [--force]: a demo federation in DIR (two seasons of race databases with
 // their JSON descriptions) and a conditions record that points at it.
 #include <memory>
 #include <ostream>
@@ -13,6 +13,7 @@ namespace {
 struct DemoCommandOptions {
     std::string folder;
     std::uint64_t seed = 1;
+    bool force = false;
 };
 
 std::string joined(const std::vector<std::string>& rings, std::size_t most)
@@ -29,7 +30,13 @@ void demo(CliEnv& env, const DemoCommandOptions& options)
 {
     DemoOptions demoOptions;
     demoOptions.seed = options.seed;
-    const DemoFederation federation = installDemoFederation(env.session().settings(), options.folder, demoOptions);
+    demoOptions.force = options.force;
+    DemoFederation federation;
+    try {
+        federation = installDemoFederation(env.session().settings(), options.folder, demoOptions);
+    } catch (const DemoRefused& e) {
+        throw CliError(e.what());
+    }
     const std::string folder = demoFolderText(options.folder);
 
     if (env.global.json) {
@@ -66,6 +73,8 @@ const CommandRegistrar demoCommand(91, [](CLI::App& app, CliEnv& env) {
     auto options = std::make_shared<DemoCommandOptions>();
     sub->add_option("folder", options->folder, "DIR: la carpeta de las bases de datos de concursos (se crea si no existe)")->required();
     sub->add_option("--seed", options->seed, "La misma semilla da la misma federación (por defecto 1)");
+    sub->add_flag("--force", options->force,
+                  "Reemplaza las condiciones que ya tengan los ajustes de la carpeta de datos");
     sub->callback([&env, options] { demo(env, *options); });
 });
 

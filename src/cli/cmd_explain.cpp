@@ -59,7 +59,7 @@ void runExplain(CliEnv& env, const ExplainOptions& o)
     // Other programs read --json numbers with a decimal point whatever the locale.
     if (env.global.json)
         setDecimalSign('.');
-    Session& session = env.session();
+    Session& session = env.session(StoreAccess::ReadOnly);
     const explain::Explanation e = explain::explain(session, requestFor(session, o, ring));
 
     if (env.global.json) {

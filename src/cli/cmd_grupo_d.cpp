@@ -107,7 +107,7 @@ void runHistory(CliEnv& env, const std::optional<std::string>& categoryText, con
         throw UsageError("--ring necesita un número de anilla");
     if (env.global.json)
         setDecimalSign('.');
-    Session& session = env.session();
+    Session& session = env.session(StoreAccess::ReadOnly);
     // The history of the Grupo D build in the work tables; another category is refused.
     const BuildLists lists =
         readBuildLists(session, OutputRequest{'D', categoryText, std::nullopt, std::nullopt, std::nullopt},

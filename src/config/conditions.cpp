@@ -117,6 +117,73 @@ const ConditionField* findConditionField(const std::string& name)
     return nullptr;
 }
 
+std::string ExtraKey::name() const
+{
+    switch (kind) {
+    case Kind::Rutad:
+        return "rutad";
+    case Kind::Presidente:
+        return "presidente";
+    case Kind::Domicilio:
+        return "domicilio";
+    case Kind::Federacion:
+        return "federacion";
+    case Kind::Unidad:
+        return std::string("unidad.") + letter;
+    case Kind::Formula:
+        return formulaKey(letter);
+    }
+    return {};
+}
+
+std::optional<ExtraKey> parseExtraKey(std::string_view name)
+{
+    const std::string key = foldCase(std::string(name));
+    if (key == "rutad")
+        return ExtraKey{ExtraKey::Kind::Rutad, 0};
+    if (key == "presidente")
+        return ExtraKey{ExtraKey::Kind::Presidente, 0};
+    if (key == "domicilio")
+        return ExtraKey{ExtraKey::Kind::Domicilio, 0};
+    if (key == "federacion")
+        return ExtraKey{ExtraKey::Kind::Federacion, 0};
+    if (key.size() == 8 && key.compare(0, 7, "unidad.") == 0 && key[7] >= 'a' && key[7] <= 'z')
+        return ExtraKey{ExtraKey::Kind::Unidad, static_cast<char>(key[7] - 'a' + 'A')};
+    if (const auto category = formulaKeyCategory(key))
+        return ExtraKey{ExtraKey::Kind::Formula, *category};
+    return std::nullopt;
+}
+
+void setExtraValue(ExtraSettings& extra, const ExtraKey& key, const std::string& value)
+{
+    switch (key.kind) {
+    case ExtraKey::Kind::Rutad:
+        extra.rutad = value;
+        break;
+    case ExtraKey::Kind::Presidente:
+        extra.presidente = value;
+        break;
+    case ExtraKey::Kind::Domicilio:
+        extra.domicilio = value;
+        break;
+    case ExtraKey::Kind::Federacion:
+        extra.federacion = value;
+        break;
+    case ExtraKey::Kind::Unidad:
+        if (value.empty())
+            extra.unidades.erase(key.letter);
+        else
+            extra.unidades[key.letter] = value;
+        break;
+    case ExtraKey::Kind::Formula:
+        if (const auto formula = parseFormulaSetting(key.letter, value).formula)
+            extra.formulas[key.letter] = *formula;
+        else
+            extra.formulas.erase(key.letter);
+        break;
+    }
+}
+
 ScoringFormula formulaInEffect(const ExtraSettings& extra, char category)
 {
     const auto it = extra.formulas.find(category);

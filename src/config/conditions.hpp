@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/scoring_formula.hpp"
@@ -63,6 +64,22 @@ struct ExtraSettings {
 
     bool operator==(const ExtraSettings&) const = default;
 };
+
+// The name of an extra setting: "rutad", "presidente", "domicilio", "federacion", "unidad.X" (a
+// drive letter) or "formula.X" (a Grupo D category), case disregarded. The one place these names
+// are read, for the store, `config set` and the configuration window alike.
+struct ExtraKey {
+    enum class Kind { Rutad, Presidente, Domicilio, Federacion, Unidad, Formula };
+    Kind kind = Kind::Rutad;
+    char letter = 0; // drive letter or category, upper case
+    // The name as stored and shown: "rutad", "unidad.C", "formula.A".
+    std::string name() const;
+};
+std::optional<ExtraKey> parseExtraKey(std::string_view name);
+// Sets one extra setting from its text, unchecked (the rules check typed values first). An
+// empty drive folder takes the drive's entry away; a formula text the category does not take,
+// or an empty one, gives the category back its usual formula.
+void setExtraValue(ExtraSettings& extra, const ExtraKey& key, const std::string& value);
 
 // The scoring formula in effect for a category ('A' .. 'E'): the one chosen, else the usual one.
 ScoringFormula formulaInEffect(const ExtraSettings& extra, char category);

@@ -32,7 +32,7 @@ std::filesystem::path resolveDataDir(const std::optional<std::filesystem::path>&
     return std::filesystem::current_path() / "pendolia";
 }
 
-Session::Session(std::filesystem::path dataDir) : dataDir_(std::move(dataDir))
+Session::Session(std::filesystem::path dataDir, StoreAccess access) : dataDir_(std::move(dataDir)), access_(access)
 {
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
@@ -62,13 +62,27 @@ Session::Session(std::filesystem::path dataDir) : dataDir_(std::move(dataDir))
             importProblem = e.what();
         }
     }
-    settings_ = std::make_unique<SettingsStore>(settingsFile);
-    work_ = std::make_unique<WorkStore>(dataDir_ / "grupod.db");
+    const bool exists = std::filesystem::exists(settingsFile, ec);
+    settings_ = std::make_unique<SettingsStore>(settingsFile, exists ? access_ : StoreAccess::ReadWrite);
+    if (access_ == StoreAccess::ReadOnly)
+        return;
+    work();
 
     // The diskette drive "A:" is the default destination of every text file. Unless the operator
     // mapped it elsewhere, its stand-in folder is made here so that a fresh install can write there.
     if (!settings_->loadExtra().unidades.count('A'))
         std::filesystem::create_directories(resolver().driveFolder('A'), ec);
+}
+
+WorkStore& Session::work()
+{
+    if (!work_) {
+        work_ = std::make_unique<WorkStore>(dataDir_ / "grupod.db", access_);
+        if (const auto& aside = work_->setAside())
+            workSetAside = work_->file().string() + " no era una base de datos válida: se ha apartado como " +
+                           aside->string() + " y se ha hecho una nueva";
+    }
+    return *work_;
 }
 
 std::string Session::programFolderText() const

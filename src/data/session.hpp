@@ -23,16 +23,20 @@ class Session {
 public:
     // Opens (creating when missing) Pendolia.db and grupod.db in the data folder; when
     // Pendolia.db is missing and a Pendolia.mdb lies there, its `categoria` row is imported.
+    // Read-only access opens existing files for reading only and grupod.db only when first
+    // used (a missing Pendolia.db is still made, as on a first start).
     // Throws StoreError naming the file that could not be opened.
-    explicit Session(std::filesystem::path dataDir);
+    explicit Session(std::filesystem::path dataDir, StoreAccess access = StoreAccess::ReadWrite);
 
     const std::filesystem::path& dataDir() const { return dataDir_; }
     SettingsStore& settings() { return *settings_; }
-    WorkStore& work() { return *work_; }
+    WorkStore& work();
 
     // Set when a Pendolia.mdb found on the first start could not be imported (the program then
     // starts with an empty conditions record); the message names the file.
     std::optional<std::string> importProblem;
+    // Set when grupod.db was no database and was set aside and made anew; says where it went.
+    std::optional<std::string> workSetAside;
 
     // The program folder as the stored path texts join it (no trailing separator).
     std::string programFolderText() const;
@@ -50,6 +54,7 @@ public:
 
 private:
     std::filesystem::path dataDir_;
+    StoreAccess access_ = StoreAccess::ReadWrite;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<WorkStore> work_;
 };

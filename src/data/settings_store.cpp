@@ -54,6 +54,25 @@ void createSchema(sqlite3* db, const std::filesystem::path& file)
     }
 }
 
+// Whether both tables are there with every field of the record.
+bool schemaComplete(sqlite3* db, const std::filesystem::path& file)
+{
+    {
+        sql::Statement tables(db,
+                              std::string("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                          "('categoria', '") + kExtraTable + "')",
+                              file);
+        if (!tables.step() || tables.integer(0) != 2)
+            return false;
+    }
+    std::set<const ConditionField*> present;
+    sql::Statement info(db, "SELECT name FROM pragma_table_info('categoria')", file);
+    while (info.step())
+        if (const ConditionField* f = findConditionField(info.text(0).value_or("")))
+            present.insert(f);
+    return present.size() == conditionFields().size();
+}
+
 void writeConditions(sqlite3* db, const std::filesystem::path& file, const Conditions& c)
 {
     const auto& fields = conditionFields();
@@ -109,13 +128,19 @@ void writeExtra(sqlite3* db, const std::filesystem::path& file, const ExtraSetti
 
 } // namespace
 
-SettingsStore::SettingsStore(const std::filesystem::path& file) : file_(file)
+SettingsStore::SettingsStore(const std::filesystem::path& file, StoreAccess access) : file_(file), access_(access)
 {
-    db_ = sql::open(file_);
+    db_ = sql::open(file_, access);
+    if (access == StoreAccess::ReadOnly)
+        return;
     try {
-        sql::Transaction t(db_, file_);
-        createSchema(db_, file_);
-        t.commit();
+        // The schema is made or completed only when it lacks something: opening an up-to-date
+        // database writes nothing.
+        if (!schemaComplete(db_, file_)) {
+            sql::Transaction t(db_, file_);
+            createSchema(db_, file_);
+            t.commit();
+        }
     } catch (...) {
         sql::close(db_);
         db_ = nullptr;
@@ -156,29 +181,10 @@ ExtraSettings SettingsStore::loadExtra() const
     ExtraSettings extra;
     sql::Statement read(db_, std::string("SELECT clave, valor FROM ") + kExtraTable, file_);
     while (read.step()) {
-        const std::string key = read.text(0).value_or("");
-        const std::string value = read.text(1).value_or("");
-        if (key == "rutad")
-            extra.rutad = value;
-        else if (key == "presidente")
-            extra.presidente = value;
-        else if (key == "domicilio")
-            extra.domicilio = value;
-        else if (key == "federacion")
-            extra.federacion = value;
-        else if (key.size() == 8 && key.compare(0, 7, "unidad.") == 0) {
-            char letter = key[7];
-            if (letter >= 'a' && letter <= 'z')
-                letter = static_cast<char>(letter - 'a' + 'A');
-            if (letter >= 'A' && letter <= 'Z')
-                extra.unidades[letter] = value;
-        } else if (const auto category = formulaKeyCategory(key)) {
-            // A stored value that is not a formula the category takes is left out: the category
-            // then scores by its usual formula.
-            const FormulaChoice choice = parseFormulaSetting(*category, value);
-            if (choice.formula)
-                extra.formulas[*category] = *choice.formula;
-        }
+        // A stored formula that the category does not take is left out: the category then
+        // scores by its usual formula. An unknown name (a later version's) is passed over.
+        if (const auto key = parseExtraKey(read.text(0).value_or("")))
+            setExtraValue(extra, *key, read.text(1).value_or(""));
     }
     return extra;
 }
@@ -197,6 +203,20 @@ void SettingsStore::save(const std::optional<Conditions>& conditions, const std:
         writeConditions(db_, file_, *conditions);
     if (extra)
         writeExtra(db_, file_, *extra);
+    t.commit();
+}
+
+void SettingsStore::update(const std::function<void(StoredSettings& settings)>& change)
+{
+    sql::Transaction t(db_, file_);
+    StoredSettings before{loadConditions(), loadExtra()};
+    StoredSettings after = before;
+    change(after);
+    const bool conditionsChanged = after.conditions && after.conditions != before.conditions;
+    if (conditionsChanged)
+        writeConditions(db_, file_, *after.conditions);
+    if (after.extra != before.extra)
+        writeExtra(db_, file_, after.extra);
     t.commit();
 }
 

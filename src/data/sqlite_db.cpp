@@ -14,8 +14,12 @@ namespace {
 [[noreturn]] void failOn(sqlite3* db, const std::filesystem::path& file, const std::string& what)
 {
     std::string message = file.string() + ": " + what;
-    if (db)
+    if (db) {
         message += ": " + std::string(sqlite3_errmsg(db));
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            throw DamagedDatabase(message);
+    }
     throw StoreError(message);
 }
 
@@ -33,11 +37,13 @@ std::chrono::milliseconds busyTimeout()
     return std::chrono::milliseconds(g_busyTimeoutMs.load());
 }
 
-sqlite3* open(const std::filesystem::path& file)
+sqlite3* open(const std::filesystem::path& file, StoreAccess access)
 {
     sqlite3* db = nullptr;
     // Each connection is used by one thread at a time: no locking inside SQLite needed.
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags = (access == StoreAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = file.string() + ": no se puede abrir la base de datos";
         if (db) {
@@ -48,6 +54,36 @@ sqlite3* open(const std::filesystem::path& file)
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, g_busyTimeoutMs.load());
+    if (access == StoreAccess::ReadOnly &&
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) {
+            // A write-ahead-log database in a folder this user cannot write: its shared-memory
+            // file cannot be made there, so the file is read as one that does not change (no
+            // program of this user can change it).
+            sqlite3_close(db);
+            db = nullptr;
+            std::string uri = "file:";
+            static const char hex[] = "0123456789ABCDEF";
+            for (unsigned char c : file.string()) {
+                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                    c == '.' || c == '_' || c == '-')
+                    uri += static_cast<char>(c);
+                else
+                    uri += std::string{'%', hex[c >> 4], hex[c & 15]};
+            }
+            uri += "?immutable=1";
+            if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                SQLITE_OK) {
+                std::string message = file.string() + ": no se puede abrir la base de datos";
+                if (db)
+                    message += ": " + std::string(sqlite3_errmsg(db));
+                sqlite3_close(db);
+                throw StoreError(message);
+            }
+            sqlite3_extended_result_codes(db, 1);
+        }
+    }
     return db;
 }
 
@@ -68,6 +104,9 @@ void exec(sqlite3* db, const std::string& sql, const std::filesystem::path& file
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = file.string() + ": " + (error ? error : sqlite3_errmsg(db));
         sqlite3_free(error);
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            throw DamagedDatabase(message);
         throw StoreError(message);
     }
 }

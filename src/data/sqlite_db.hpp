@@ -13,8 +13,16 @@ struct sqlite3_stmt;
 
 namespace pendolia::sql {
 
-// Opens (creating when missing) a database file for reading and writing.
-sqlite3* open(const std::filesystem::path& file);
+// A file that is not a database, or a database damaged inside (SQLite's "not a database" and
+// "malformed" errors).
+class DamagedDatabase : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+// Opens (creating when missing) a database file for reading and writing; with read-only access,
+// opens an existing file for reading only (a missing file is an error).
+sqlite3* open(const std::filesystem::path& file, StoreAccess access = StoreAccess::ReadWrite);
 
 // How long a statement on a connection opened afterwards waits for another program's lock on
 // the same file before it fails (default 5 s: the window and the command line may use the same

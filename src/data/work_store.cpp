@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
+
 #include "data/sqlite_db.hpp"
 
 namespace pendolia {
@@ -36,6 +38,17 @@ const char* const kRingIndex = "CREATE INDEX IF NOT EXISTS categoriaa_anilla ON 
 const char* const kScoringColumns =
     "anilla, codigo, socio, licencia, distancia, coef, sexo, paloma, fecha, puesto, cnombre, quitado, tramo, temporada";
 
+// Local time as YYYYMMDD-HHMMSS, for the name of a file set aside.
+std::string localTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
 ScoringRow readScoring(const sql::Statement& s)
 {
     ScoringRow r;
@@ -59,7 +72,39 @@ ScoringRow readScoring(const sql::Statement& s)
 
 } // namespace
 
-WorkStore::WorkStore(const std::filesystem::path& file) : file_(file)
+WorkStore::WorkStore(const std::filesystem::path& file, StoreAccess access) : file_(file)
+{
+    if (access == StoreAccess::ReadOnly) {
+        std::error_code ec;
+        if (std::filesystem::exists(file_, ec))
+            db_ = sql::open(file_, access);
+        return;
+    }
+    try {
+        openForWriting();
+    } catch (const sql::DamagedDatabase&) {
+        // The work tables are made again by the next build: a file that is no database must not
+        // stop every job. It is kept under another name, never deleted.
+        const std::string stamp = localTimeStamp();
+        std::filesystem::path aside = file_.string() + ".dañada-" + stamp;
+        std::error_code ec;
+        for (int n = 2; std::filesystem::exists(aside, ec); ++n)
+            aside = file_.string() + ".dañada-" + stamp + "-" + std::to_string(n);
+        std::filesystem::rename(file_, aside, ec);
+        if (ec)
+            throw StoreError(file_.string() + ": no es una base de datos válida y no se puede apartar: " +
+                             ec.message());
+        for (const char* companion : {"-wal", "-shm"}) {
+            const std::filesystem::path from = file_.string() + companion;
+            if (std::filesystem::exists(from, ec))
+                std::filesystem::rename(from, aside.string() + companion, ec);
+        }
+        setAside_ = aside;
+        openForWriting();
+    }
+}
+
+void WorkStore::openForWriting()
 {
     db_ = sql::open(file_);
     // A work database this user cannot write is refused before it is read: reading a
@@ -77,11 +122,22 @@ WorkStore::WorkStore(const std::filesystem::path& file) : file_(file)
         sql::exec(db_, "PRAGMA journal_mode=WAL", file_);
         sql::exec(db_, "PRAGMA synchronous=NORMAL", file_);
         sql::exec(db_, "PRAGMA cache_size=-65536", file_);
-        sql::Transaction t(db_, file_);
-        sql::exec(db_, kSchema, file_);
-        sql::exec(db_, kRecordSchema, file_);
-        sql::exec(db_, kRingIndex, file_);
-        t.commit();
+        // The schema is made only when something of it is missing: opening writes nothing.
+        bool complete = false;
+        {
+            sql::Statement count(db_,
+                                 "SELECT count(*) FROM sqlite_master WHERE name IN ('categoriaa', 'categoriaa1',"
+                                 " 'elaboracion', 'elaboracion_condicion', 'categoriaa_anilla')",
+                                 file_);
+            complete = count.step() && count.integer(0) == 5;
+        }
+        if (!complete) {
+            sql::Transaction t(db_, file_);
+            sql::exec(db_, kSchema, file_);
+            sql::exec(db_, kRecordSchema, file_);
+            sql::exec(db_, kRingIndex, file_);
+            t.commit();
+        }
     } catch (...) {
         sql::close(db_);
         db_ = nullptr;
@@ -108,6 +164,8 @@ void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vecto
 std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scoring,
                                             const std::vector<TotalsRow>& totals, std::optional<BuildRecord> record)
 {
+    if (!db_)
+        throw StoreError(file_.string() + ": abierta solo para leer");
     sql::Transaction t(db_, file_);
     // Filling without the index and building it once afterwards is much faster for big builds.
     sql::exec(db_, "DROP INDEX IF EXISTS categoriaa_anilla", file_);
@@ -196,6 +254,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
 
 std::optional<BuildRecord> WorkStore::buildRecord() const
 {
+    if (!db_)
+        return std::nullopt;
     // A database the program only reads may predate the record: no table is no build.
     {
         sql::Statement has(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'elaboracion'",
@@ -234,6 +294,8 @@ std::optional<BuildRecord> WorkStore::buildRecord() const
 
 WorkStore::ReadScope::ReadScope(const WorkStore& store) : store_(store)
 {
+    if (!store_.db_)
+        return;
     sql::exec(store_.db_, "BEGIN", store_.file_);
     open_ = true;
 }
@@ -251,6 +313,8 @@ WorkStore::ReadScope::~ReadScope()
 std::vector<ScoringRow> WorkStore::scoringRows() const
 {
     std::vector<ScoringRow> rows;
+    if (!db_)
+        return rows;
     sql::Statement s(db_, std::string("SELECT ") + kScoringColumns + " FROM categoriaa ORDER BY rowid", file_);
     while (s.step())
         rows.push_back(readScoring(s));
@@ -260,6 +324,8 @@ std::vector<ScoringRow> WorkStore::scoringRows() const
 std::vector<TotalsRow> WorkStore::totalsRows() const
 {
     std::vector<TotalsRow> rows;
+    if (!db_)
+        return rows;
     sql::Statement s(db_, "SELECT anilla, licencia, concurso, distancia, coef FROM categoriaa1 ORDER BY rowid", file_);
     while (s.step()) {
         TotalsRow r;
@@ -276,6 +342,8 @@ std::vector<TotalsRow> WorkStore::totalsRows() const
 std::vector<ScoringRow> WorkStore::scoringRowsOf(const std::string& ring) const
 {
     std::vector<ScoringRow> rows;
+    if (!db_)
+        return rows;
     sql::Statement s(db_,
                      std::string("SELECT ") + kScoringColumns +
                          " FROM categoriaa WHERE rtrim(anilla) = rtrim(?) ORDER BY rowid",

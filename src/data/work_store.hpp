@@ -49,8 +49,11 @@ struct TotalsRow {
 
 class WorkStore {
 public:
-    // Opens (and, when missing, creates with the schema) the work database. Throws StoreError.
-    explicit WorkStore(const std::filesystem::path& file);
+    // Opens (and, when missing, creates with the schema) the work database. A file that is not a
+    // database is moved aside as "grupod.db.dañada-<YYYYMMDD-HHMMSS>" and made anew (setAside()
+    // names where it went). Read-only access opens an existing file for reading only, changes
+    // nothing, and reads a missing file as empty tables with no build. Throws StoreError.
+    explicit WorkStore(const std::filesystem::path& file, StoreAccess access = StoreAccess::ReadWrite);
     ~WorkStore();
     WorkStore(const WorkStore&) = delete;
     WorkStore& operator=(const WorkStore&) = delete;
@@ -88,12 +91,16 @@ public:
     std::vector<ScoringRow> scoringRowsOf(const std::string& ring) const;
 
     const std::filesystem::path& file() const { return file_; }
+    // Where a file that was no database went when this store was opened.
+    const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
 private:
+    void openForWriting();
     std::optional<BuildRecord> write(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
                                      std::optional<BuildRecord> record);
     std::filesystem::path file_;
-    sqlite3* db_ = nullptr;
+    sqlite3* db_ = nullptr; // none: read-only access to a missing file
+    std::optional<std::filesystem::path> setAside_;
 };
 
 } // namespace pendolia

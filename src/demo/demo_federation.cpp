@@ -528,15 +528,24 @@ std::string demoFolderText(const std::filesystem::path& folder)
 DemoFederation installDemoFederation(SettingsStore& settings, const std::filesystem::path& folder,
                                      const DemoOptions& options)
 {
+    const auto refuse = [&settings] {
+        throw DemoRefused("la carpeta de datos " + settings.file().parent_path().string() +
+                          " ya tiene condiciones grabadas; la demostración no las reemplaza sin --force");
+    };
+    // Checked before the seasons are written, and again where the conditions are written.
+    if (!options.force && settings.loadConditions())
+        refuse();
     DemoFederation federation = makeDemoFederation(options);
     writeDemoSeasons(federation, folder);
     // Both folders the builders read, the ordinary one and that of category D, are the demo's.
     const std::string text = demoFolderText(folder);
     federation.conditions.ruta = text;
-    settings.saveConditions(federation.conditions);
-    ExtraSettings extra = settings.loadExtra();
-    extra.rutad = text;
-    settings.saveExtra(extra);
+    settings.update([&](StoredSettings& stored) {
+        if (!options.force && stored.conditions)
+            refuse();
+        stored.conditions = federation.conditions;
+        stored.extra.rutad = text;
+    });
     return federation;
 }
 

@@ -5,6 +5,7 @@
 // gives the same federation, byte for byte.
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ namespace pendolia {
 struct DemoOptions {
     std::uint64_t seed = 1;
     int firstSeason = 2025; // the second season is the year after
+    // Replace conditions the settings already hold (else the demo is refused).
+    bool force = false;
+};
+
+// The demo refused because the data folder's settings already hold conditions.
+class DemoRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 struct DemoSeason {
@@ -48,7 +57,8 @@ class SettingsStore;
 
 // The whole demo for a data folder: the seasons written to `folder`, and the conditions and the
 // category D folder of `settings` pointed at them (what `pendolia-cli demo` and the first start
-// of the windows do).
+// of the windows do). The conditions and the folder are written in one transaction. Settings that
+// already hold conditions are not replaced unless `options.force`: DemoRefused, nothing written.
 DemoFederation installDemoFederation(SettingsStore& settings, const std::filesystem::path& folder,
                                      const DemoOptions& options = {});
 
