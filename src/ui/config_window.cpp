@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/paths.hpp"
 #include "common/patterns.hpp"
+#include "config/setting_rules.hpp"
 #include "data/session.hpp"
 #include "ui/box_text.hpp"
 #include "ui/dialogs.hpp"
@@ -68,6 +70,13 @@ const int kFocusOrder[] = {
     43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
     56,
 };
+
+// The settings of the "Otros ajustes" page (the formulas belong to the conditions' page).
+bool onOtherPage(const std::string& setting)
+{
+    const auto key = parseExtraKey(setting);
+    return key && key->kind != ExtraKey::Kind::Formula;
+}
 
 std::optional<double> Conditions::*numberField(const char* name)
 {
@@ -135,9 +144,9 @@ ConfigWindow::ConfigWindow(Session& session, QWidget* parent) : QDialog(parent),
     setFocusOrder();
 
     connect(command1_, &QPushButton::clicked, this, &ConfigWindow::modify);
-    connect(command2_, &QPushButton::clicked, this, &ConfigWindow::save);
+    connect(command2_, &QPushButton::clicked, this, [this] { save(true); });
     connect(command3_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveExtra_, &QPushButton::clicked, this, &ConfigWindow::saveExtra);
+    connect(saveExtra_, &QPushButton::clicked, this, [this] { save(false); });
 
     // Boxes of the first 42 select their whole text on entry, so typing replaces the value.
     for (int n = 1; n <= 42; ++n) {
@@ -161,8 +170,7 @@ ConfigWindow::ConfigWindow(Session& session, QWidget* parent) : QDialog(parent),
     EnterAsTab::install(this);
 
     command2_->setEnabled(false);
-    loadConditions();
-    loadExtra();
+    reload();
     setSizeGripEnabled(true);
     rememberGeometry(this, session_, QStringLiteral("Configuracion"), sizeHint());
 }
@@ -458,7 +466,9 @@ void ConfigWindow::loadExtra()
     domicilio_->setText(qtext(extra.domicilio));
     federacion_->setText(qtext(extra.federacion));
     unidades_->setRowCount(0);
+    loadedDrives_.clear();
     for (const auto& [letter, folder] : extra.unidades) {
+        loadedDrives_.push_back(letter);
         const int r = unidades_->rowCount();
         unidades_->insertRow(r);
         unidades_->setItem(r, 0, new QTableWidgetItem(QString(QChar(letter))));
@@ -472,18 +482,6 @@ void ConfigWindow::showFormulas(const ExtraSettings& extra)
         const int i = choice->findData(qtext(std::string(formulaNameInEffect(extra, category))));
         choice->setCurrentIndex(i < 0 ? 0 : i);
     }
-}
-
-std::map<char, ScoringFormula> ConfigWindow::chosenFormulas() const
-{
-    // A category left at its usual formula keeps no setting, so its outputs stay as they were.
-    std::map<char, ScoringFormula> chosen;
-    for (const auto& [category, choice] : formula_) {
-        const auto f = formulaFromName(stdtext(choice->currentData().toString()));
-        if (f && *f != usualFormula(category))
-            chosen[category] = *f;
-    }
-    return chosen;
 }
 
 void ConfigWindow::showEvent(QShowEvent* event)
@@ -534,49 +532,45 @@ void ConfigWindow::modify()
     command1_->setEnabled(false);
 }
 
-void ConfigWindow::save()
+void ConfigWindow::reload()
 {
-    Conditions c = loaded_.value_or(Conditions{});
-    for (const BoxField& bf : kLoadOrder)
-        c.*numberField(bf.field) = boxNumber(text_.at(bf.box)->text());
-    for (const BoxField& bf : kSaveExtra)
-        c.*numberField(bf.field) = boxNumber(text_.at(bf.box)->text());
-    // The row labels' captions: "1", "2", "3"; categoria4 gets row "5" and then row "4".
-    c.categoria1 = "1";
-    c.categoria2 = "2";
-    c.categoria3 = "3";
-    c.categoria4 = "5";
-    c.categoria4 = "4";
-    c.ruta = stdtext(text_.at(56)->text());
-    try {
-        // The formulas are extra settings: written with the record, in the same transaction;
-        // the other extra settings stay as stored.
-        ExtraSettings extra = session_.settings().loadExtra();
-        extra.formulas = chosenFormulas();
-        session_.settings().save(c, extra);
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudo guardar la configuración"), e);
-        return; // "&Aceptar" stays enabled: the operator can try again
-    }
-    loaded_ = c;
-    command1_->setEnabled(true);
-    command2_->setEnabled(false);
+    loadConditions();
+    loadExtra();
+    shown_ = typedSettings(true).value_or(decltype(shown_){});
 }
 
-void ConfigWindow::saveExtra()
+std::optional<std::vector<std::pair<std::string, std::string>>> ConfigWindow::typedSettings(bool quiet) const
 {
-    ExtraSettings extra;
-    try {
-        // The formulas are saved with the conditions ("&Aceptar"); this page keeps them as stored.
-        extra.formulas = session_.settings().loadExtra().formulas;
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudieron leer los ajustes"), e);
-        return;
+    std::vector<std::pair<std::string, std::string>> typed;
+    for (const BoxField& bf : kLoadOrder)
+        typed.emplace_back(bf.field, stdtext(text_.at(bf.box)->text()));
+    for (const BoxField& bf : kSaveExtra)
+        typed.emplace_back(bf.field, stdtext(text_.at(bf.box)->text()));
+    // The row labels' captions: "1", "2", "3"; categoria4 gets row "5" and then row "4".
+    typed.emplace_back("categoria1", "1");
+    typed.emplace_back("categoria2", "2");
+    typed.emplace_back("categoria3", "3");
+    typed.emplace_back("categoria4", "4");
+    typed.emplace_back("ruta", stdtext(text_.at(56)->text()));
+    // A category left at its usual formula keeps no setting, so its outputs stay as they were.
+    for (const auto& [category, choice] : formula_) {
+        const auto f = formulaFromName(stdtext(choice->currentData().toString()));
+        typed.emplace_back(formulaKey(category),
+                           f && *f != usualFormula(category) ? std::string(formulaName(*f)) : std::string());
     }
-    extra.rutad = stdtext(rutad_->text());
-    extra.presidente = stdtext(presidente_->text());
-    extra.domicilio = stdtext(domicilio_->text());
-    extra.federacion = stdtext(federacion_->text());
+    typed.emplace_back("rutad", stdtext(rutad_->text()));
+    typed.emplace_back("presidente", stdtext(presidente_->text()));
+    typed.emplace_back("domicilio", stdtext(domicilio_->text()));
+    typed.emplace_back("federacion", stdtext(federacion_->text()));
+
+    // The "Otros ajustes" page, after every setting of the conditions' page.
+    // The drive table: every row a letter and its folder; a drive no longer listed loses its entry.
+    std::map<char, std::string> drives;
+    const auto refuse = [this, quiet](const QString& text) {
+        if (!quiet)
+            showMessage(const_cast<ConfigWindow*>(this), QStringLiteral("Aviso"), text, MessageIcon::Warning);
+        return std::nullopt;
+    };
     for (int r = 0; r < unidades_->rowCount(); ++r) {
         const QString letterText = unidades_->item(r, 0) ? unidades_->item(r, 0)->text().trimmed() : QString();
         const QString folder = unidades_->item(r, 1) ? unidades_->item(r, 1)->text().trimmed() : QString();
@@ -586,35 +580,130 @@ void ConfigWindow::saveExtra()
         if (letter.endsWith(QLatin1Char(':')))
             letter.chop(1);
         letter = letter.toUpper();
-        if (letter.size() != 1 || letter[0] < QLatin1Char('A') || letter[0] > QLatin1Char('Z')) {
-            showMessage(this, QStringLiteral("Aviso"),
-                        QStringLiteral("La unidad \"%1\" no es una letra de la A a la Z; no se ha guardado nada.")
-                            .arg(letterText),
-                        MessageIcon::Warning);
-            return;
-        }
-        if (folder.isEmpty()) {
-            showMessage(this, QStringLiteral("Aviso"),
-                        QStringLiteral("Falta la carpeta de la unidad %1:; no se ha guardado nada.").arg(letter),
-                        MessageIcon::Warning);
-            return;
-        }
+        if (letter.size() != 1 || letter[0] < QLatin1Char('A') || letter[0] > QLatin1Char('Z'))
+            return refuse(QStringLiteral("La unidad \"%1\" no es una letra de la A a la Z; no se ha guardado nada.")
+                              .arg(letterText));
+        if (folder.isEmpty())
+            return refuse(QStringLiteral("Falta la carpeta de la unidad %1:; no se ha guardado nada.").arg(letter));
         const char key = static_cast<char>(letter[0].toLatin1());
-        if (extra.unidades.count(key)) {
-            showMessage(this, QStringLiteral("Aviso"),
-                        QStringLiteral("La unidad %1: aparece dos veces; no se ha guardado nada.").arg(letter),
-                        MessageIcon::Warning);
-            return;
-        }
-        extra.unidades[key] = stdtext(folder);
+        if (drives.count(key))
+            return refuse(QStringLiteral("La unidad %1: aparece dos veces; no se ha guardado nada.").arg(letter));
+        drives[key] = stdtext(folder);
     }
+    for (char letter : loadedDrives_)
+        if (!drives.count(letter))
+            typed.emplace_back(std::string("unidad.") + letter, std::string());
+    for (const auto& [letter, folder] : drives)
+        typed.emplace_back(std::string("unidad.") + letter, folder);
+    return typed;
+}
+
+QWidget* ConfigWindow::widgetOf(const std::string& setting) const
+{
+    for (const BoxField& bf : kLoadOrder)
+        if (setting == bf.field)
+            return text_.at(bf.box);
+    if (setting == "concurso")
+        return text_.at(4);
+    if (setting == "ruta")
+        return text_.at(56);
+    if (setting == "rutad")
+        return rutad_;
+    if (setting == "presidente")
+        return presidente_;
+    if (setting == "domicilio")
+        return domicilio_;
+    if (setting == "federacion")
+        return federacion_;
+    if (setting.rfind("unidad.", 0) == 0)
+        return unidades_;
+    if (const auto category = formulaKeyCategory(setting))
+        return formula_.at(*category);
+    return nullptr;
+}
+
+void ConfigWindow::clearMarks()
+{
+    for (QWidget* w : marked_) {
+        w->setStyleSheet(QString());
+        w->setToolTip(QString());
+    }
+    marked_.clear();
+}
+
+bool ConfigWindow::save(bool conditionsToo)
+{
+    clearMarks();
+    auto typed = typedSettings(false);
+    if (!typed)
+        return false;
+    if (!conditionsToo)
+        std::erase_if(*typed, [](const auto& entry) { return !onOtherPage(entry.first); });
+    const std::filesystem::path dataDir = session_.dataDir();
+    const FolderExists folderExists = [&dataDir](const std::string& text, const std::map<char, std::string>& drives) {
+        std::error_code ec;
+        return std::filesystem::is_directory(PathResolver(dataDir, drives).resolve(text), ec);
+    };
+    AppliedSettings applied;
     try {
-        session_.settings().saveExtra(extra);
+        // Read, checked, changed and written in one transaction: a refused value writes nothing.
+        session_.settings().update([&](StoredSettings& stored) {
+            Conditions c = stored.conditions.value_or(Conditions{});
+            applied = applySettings(c, stored.extra, *typed, folderExists);
+            if (conditionsToo)
+                stored.conditions = c;
+        });
+    } catch (const SettingRefused& e) {
+        const QString message = qtext(e.what());
+        if (QWidget* w = widgetOf(e.field())) {
+            // The refused box shows it: a red frame and the reason when the pointer rests on it.
+            w->setStyleSheet(QStringLiteral("border: 2px solid #c00000;"));
+            w->setToolTip(message);
+            marked_.push_back(w);
+            w->setFocus(Qt::OtherFocusReason);
+        }
+        showMessage(this, QStringLiteral("Aviso"),
+                    QStringLiteral("No se ha guardado nada: el valor marcado en rojo no vale.\n\n") + message,
+                    MessageIcon::Warning);
+        return false; // "&Aceptar" stays enabled: the operator can mend the value
     } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudieron guardar los ajustes"), e);
-        return;
+        showFailure(this, QStringLiteral("No se pudo guardar la configuración"), e);
+        return false;
     }
-    showMessage(this, QStringLiteral("Aviso"), QStringLiteral("Ajustes guardados."));
+    // What the boxes show from now on is what is stored. The other page's button leaves the
+    // conditions' boxes as they are, saved or not.
+    if (conditionsToo) {
+        reload();
+        command1_->setEnabled(true);
+        command2_->setEnabled(false);
+    } else {
+        auto kept = shown_;
+        std::erase_if(kept, [](const auto& entry) { return onOtherPage(entry.first); });
+        loadExtra();
+        for (auto& entry : typedSettings(true).value_or(decltype(shown_){}))
+            if (onOtherPage(entry.first))
+                kept.push_back(std::move(entry));
+        shown_ = std::move(kept);
+    }
+    QString text = (conditionsToo ? QStringLiteral("Configuración guardada en ") : QStringLiteral("Ajustes guardados en ")) +
+                   qtext(session_.settings().file().string());
+    for (const auto& note : applied.notes)
+        text += QStringLiteral("\n") + qtext(note);
+    showMessage(this, QStringLiteral("Aviso"), text);
+    return true;
+}
+
+void ConfigWindow::reject()
+{
+    const auto typed = typedSettings(true);
+    if (!typed || *typed != shown_) {
+        const int choice = askChoice(this, QStringLiteral("Aviso"),
+                                     QStringLiteral("Hay cambios sin guardar en la configuración. ¿Qué desea hacer?"),
+                                     {QStringLiteral("&Guardar"), QStringLiteral("&Descartar"), QStringLiteral("&Cancelar")});
+        if (choice == 2 || (choice == 0 && !save(true)))
+            return; // the window stays open
+    }
+    QDialog::reject();
 }
 
 } // namespace pendolia::ui

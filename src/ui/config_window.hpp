@@ -4,6 +4,9 @@
 // on a second page, the extra settings (category D folder, certificate texts, drive map).
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QDialog>
 
@@ -32,6 +35,11 @@ public:
     // The "Fórmula" choice of a Grupo D category ('A' .. 'E').
     QComboBox* formulaChoice(char category) const { return formula_.at(category); }
 
+public slots:
+    // "&Salir", Esc or closing the window: with changes not saved, asks first whether to save
+    // them, throw them away or stay.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
@@ -43,18 +51,29 @@ private:
     void loadConditions();
     void loadExtra();
     void showFormulas(const ExtraSettings& extra);
-    std::map<char, ScoringFormula> chosenFormulas() const;
     void seasonHeadingsAndShares();
     void cocksShares();
     void hensShares();
     void modify();
-    void save();
-    void saveExtra();
+    // "&Aceptar" saves the conditions and the other settings together, "Guardar ajustes" the
+    // other settings alone; false when a value was refused or the store failed (nothing written
+    // then).
+    bool save(bool conditionsToo);
+    // What the boxes hold, as (setting, typed value) pairs; nullopt (after a message) when the
+    // drive table is not readable.
+    std::optional<std::vector<std::pair<std::string, std::string>>> typedSettings(bool quiet) const;
+    QWidget* widgetOf(const std::string& setting) const;
+    void clearMarks();
+    void reload();
 
     QLineEdit* makeBox(int n, int width, int maxChars = 0);
 
     Session& session_;
     std::optional<Conditions> loaded_;
+    // What the boxes held after the last load: a difference is an unsaved change.
+    std::vector<std::pair<std::string, std::string>> shown_;
+    std::vector<char> loadedDrives_;
+    std::vector<QWidget*> marked_;
     std::map<int, QLineEdit*> text_;
     std::map<char, QComboBox*> formula_; // per category, saved with "&Aceptar"
     QLabel* label2_ = nullptr;

@@ -45,27 +45,81 @@ TEST(ConfigCommand, SetThenShowGivesTheValues)
     EXPECT_EQ(text.out.rfind("km = null\n", 0), 0u) << text.out;
 }
 
-// Values are converted as the configuration form converts its boxes.
-TEST(ConfigCommand, ValuesAreConvertedByFieldKind)
+// Values are checked by the kind of their field; numbers take a decimal comma or point.
+TEST(ConfigCommand, ValuesAreStoredByFieldKind)
 {
     TempDir dir;
     const std::string d = dir.path().string();
-    auto r = runCli({"--data-dir", d, "config", "set", "Palomas1=12abc", "AÑO1=2006", "km=", "ciento=7.5",
+    auto r = runCli({"--data-dir", d, "config", "set", "Palomas1=12", "AÑO1=2006", "km=", "ciento=7,5", "km2=3.25",
                      "categoria4=  4 ", "rutad=D:\\Zurita\\", "unidad.c=/srv/datos", "presidente=Doña Inés"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto shown = showJson(dir);
     EXPECT_EQ(shown.at("palomas1"), 12);
     EXPECT_EQ(shown.at("año1"), 2006);
-    EXPECT_EQ(shown.at("km"), 0); // an empty text has the number value 0
+    EXPECT_EQ(shown.at("km"), 0); // an empty box stores 0
     EXPECT_EQ(shown.at("ciento"), 7.5);
+    EXPECT_EQ(shown.at("km2"), 3.25);
     EXPECT_EQ(shown.at("categoria4"), "  4 ");
     EXPECT_EQ(shown.at("rutad"), "D:\\Zurita\\");
-    EXPECT_EQ(shown.at("unidad.C"), "/srv/datos");
+    EXPECT_EQ(shown.at("unidad.C"), "/srv/datos"); // no such folder here: as typed
     EXPECT_EQ(shown.at("presidente"), "Doña Inés");
 
     // An empty drive folder takes the entry away again.
     ASSERT_EQ(runCli({"--data-dir", d, "config", "set", "unidad.C="}).exitCode, 0);
     EXPECT_FALSE(showJson(dir).contains("unidad.C"));
+}
+
+// A refused value is named with its rule, and nothing of the command is written.
+TEST(ConfigCommand, ARefusedValueIsNamedAndNothingOfTheCommandIsWritten)
+{
+    TempDir dir;
+    const std::string d = dir.path().string();
+    ASSERT_EQ(runCli({"--data-dir", d, "config", "set", "km2=7", "presidente=P"}).exitCode, 0);
+    struct Case {
+        std::string assignment;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"km1=abc", "km1: «abc» no es un número"},
+        {"palomas1=12abc", "palomas1: «12abc» no es un número"},
+        {"dist611=1e308", "dist611: «1e308» no es un número"},
+        {"ciento1=101", "ciento1: «101» no es un porcentaje entre 0 y 100"},
+        {"socio6=-2", "socio6: «-2» no puede ser negativo"},
+        {"año1=19x9", "año1: «19x9» no es un año de cuatro cifras entre 1950 y 2099"},
+        {"año2=1800", "año2: «1800» no es un año"},
+        {"domicilio=" + std::string(90, 'd'), "domicilio: el texto tiene 90 caracteres y la línea del certificado admite 83"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        // The good values before the refused one are not written either.
+        auto r = runCli({"--data-dir", d, "config", "set", "km2=9", "presidente=Q", c.assignment});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("no se ha grabado nada"), std::string::npos) << r.err;
+    }
+    const auto shown = showJson(dir);
+    EXPECT_EQ(shown.at("km2"), 7);
+    EXPECT_EQ(shown.at("presidente"), "P");
+    EXPECT_TRUE(shown.at("km1").is_null());
+}
+
+// A folder setting that names an existing folder without its separator is stored with it, and
+// the command says so.
+TEST(ConfigCommand, AnExistingFolderIsStoredWithItsSeparator)
+{
+    TempDir dir;
+    const std::string d = dir.path().string();
+    std::filesystem::create_directories(dir / "carreras");
+    std::filesystem::create_directories(dir / "drives" / "c" / "Datos");
+    const std::string folder = (dir / "carreras").string();
+    auto r = runCli({"--data-dir", d, "config", "set", "rutad=" + folder, "ruta=C:\\Datos"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("rutad: «" + folder + "» es una carpeta; se guarda como «" + folder + "/»"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("ruta: «C:\\Datos» es una carpeta; se guarda como «C:\\Datos\\»"), std::string::npos) << r.out;
+    const auto shown = showJson(dir);
+    EXPECT_EQ(shown.at("rutad"), folder + "/");
+    EXPECT_EQ(shown.at("ruta"), "C:\\Datos\\");
 }
 
 TEST(ConfigCommand, AnUnknownFieldWritesNothing)

@@ -184,5 +184,30 @@ TEST(DemoCommand, SameSeedSameFilesOtherSeedOtherFiles)
     }
 }
 
+// Settings that already hold conditions are not replaced unless --force: refused with the data
+// folder named, nothing written (no seasons either).
+TEST(DemoCommand, ExistingConditionsAreKeptUnlessForced)
+{
+    TempDir dir;
+    const std::string data = (dir / "data").string();
+    ASSERT_EQ(test::runCli({"--data-dir", data, "config", "set", "km1=1234", "presidente=P"}).exitCode, 0);
+
+    auto refused = test::runCli({"--data-dir", data, "demo", (dir / "demo").string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find(data), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo"));
+    auto shown = runJson({"--json", "--data-dir", data, "config", "show"});
+    EXPECT_EQ(shown.at("km1"), 1234);
+
+    auto forced = test::runCli({"--data-dir", data, "demo", (dir / "demo").string(), "--force"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    shown = runJson({"--json", "--data-dir", data, "config", "show"});
+    EXPECT_NE(shown.at("km1"), 1234);
+    EXPECT_EQ(shown.at("ruta"), std::filesystem::absolute(dir / "demo").lexically_normal().string() + "/");
+    EXPECT_EQ(shown.at("rutad"), shown.at("ruta"));
+    EXPECT_EQ(shown.at("presidente"), "P"); // the other settings stay
+}
+
 } // namespace
 } // namespace pendolia

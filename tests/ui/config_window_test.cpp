@@ -45,10 +45,11 @@ TEST(ConfigWindow, LoadsARecordWithNulls)
     EXPECT_FALSE(button(&window, "Command2")->isEnabled());
 }
 
-TEST(ConfigWindow, SavesTheNumberValueOfEveryBoxAndTheFolderAsTyped)
+TEST(ConfigWindow, SavesEveryBoxAndTheFolderAsTypedAndSaysWhere)
 {
     TempDir dir;
     Session session(dir.path());
+    Dialogs dialogs;
     ConfigWindow window(session); // empty table: every box empty
     showActive(&window);
     EXPECT_EQ(window.box(7)->text(), QString());
@@ -60,7 +61,7 @@ TEST(ConfigWindow, SavesTheNumberValueOfEveryBoxAndTheFolderAsTyped)
 
     window.box(4)->setText(QStringLiteral("2006"));
     window.box(32)->setText(QStringLiteral("2007"));
-    window.box(7)->setText(QStringLiteral("12abc"));
+    window.box(7)->setText(QStringLiteral("12,5"));
     window.box(39)->setText(QStringLiteral("650"));
     window.box(55)->setText(QStringLiteral("900.5"));
     window.box(56)->setText(QStringLiteral("C:\\Datos\\"));
@@ -68,9 +69,13 @@ TEST(ConfigWindow, SavesTheNumberValueOfEveryBoxAndTheFolderAsTyped)
     EXPECT_TRUE(button(&window, "Command1")->isEnabled());
     EXPECT_FALSE(button(&window, "Command2")->isEnabled());
 
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("Configuración guardada en ") + QString::fromStdString((dir.path() / "Pendolia.db").string()));
+
     const std::optional<Conditions> saved = session.settings().loadConditions();
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->km1, 12.0);
+    EXPECT_EQ(saved->km1, 12.5);
     EXPECT_EQ(saved->distancia11, 650.0);
     EXPECT_EQ(saved->dist632, 900.5);
     EXPECT_EQ(saved->ano1, 2006.0);
@@ -92,6 +97,7 @@ TEST(ConfigWindow, ShowsTheNumbersItStoresWithoutLosingDecimals)
     // A value the window shows must be stored back as the same number, whatever the decimal sign.
     TempDir dir;
     Session session(dir.path());
+    Dialogs dialogs;
     Conditions c;
     c.distancia1 = 120.5;
     session.settings().saveConditions(c);
@@ -309,6 +315,7 @@ TEST(ConfigWindow, OpeningAgainShowsTheStoredConditionsAfresh)
 {
     TempDir dir;
     Session session(dir.path());
+    Dialogs dialogs;
     {
         ConfigWindow window(session);
         window.box(7)->setText(QStringLiteral("1500")); // typed but never saved
@@ -322,6 +329,120 @@ TEST(ConfigWindow, OpeningAgainShowsTheStoredConditionsAfresh)
     }
     ConfigWindow window(session);
     EXPECT_EQ(window.box(7)->text(), QStringLiteral("1500"));
+}
+
+// A refused value is marked in its box and named in a message; nothing of that "Aceptar" is
+// written, and the mended value then saves.
+TEST(ConfigWindow, ARefusedValueIsMarkedAndNothingIsSaved)
+{
+    TempDir dir;
+    Session session(dir.path());
+    Dialogs dialogs;
+    ConfigWindow window(session);
+    QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
+    window.box(12)->setText(QStringLiteral("700"));
+    window.findChild<QLineEdit*>(QStringLiteral("presidente"))->setText(QStringLiteral("Otro presidente"));
+    struct Case {
+        int box;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {7, "abc", "km1: «abc» no es un número"},
+        {8, "150", "ciento1: «150» no es un porcentaje entre 0 y 100"},
+        {4, "19x9", "año1: «19x9» no es un año de cuatro cifras"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = window.box(c.box)->text();
+        window.box(c.box)->setText(QString::fromUtf8(c.typed));
+        dialogs.messages.clear();
+        QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QString::fromUtf8(c.message))) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("No se ha guardado nada")));
+        EXPECT_TRUE(window.box(c.box)->styleSheet().contains(QStringLiteral("border")));
+        EXPECT_TRUE(window.box(c.box)->toolTip().contains(QString::fromUtf8(c.message)));
+        EXPECT_TRUE(button(&window, "Command2")->isEnabled()); // the operator can mend it
+        EXPECT_FALSE(session.settings().loadConditions());
+        EXPECT_EQ(session.settings().loadExtra().presidente, ExtraSettings{}.presidente);
+        window.box(c.box)->setText(before);
+    }
+    // A certificate text too long for its line is marked on the other page.
+    auto* domicilio = window.findChild<QLineEdit*>(QStringLiteral("domicilio"));
+    domicilio->setText(QString(100, QLatin1Char('d')));
+    QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
+    EXPECT_TRUE(domicilio->styleSheet().contains(QStringLiteral("border")));
+    EXPECT_FALSE(session.settings().loadConditions());
+    domicilio->setText(QStringLiteral("Calle Mayor 1"));
+
+    dialogs.messages.clear();
+    QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Configuración guardada en ")));
+    EXPECT_TRUE(domicilio->styleSheet().isEmpty()); // the marks go with the next save
+    EXPECT_EQ(session.settings().loadConditions()->km2, 700.0);
+    // "&Aceptar" saves the other page too.
+    EXPECT_EQ(session.settings().loadExtra().presidente, "Otro presidente");
+    EXPECT_EQ(session.settings().loadExtra().domicilio, "Calle Mayor 1");
+}
+
+// After a save the boxes show what is stored, not what was typed.
+TEST(ConfigWindow, TheBoxesShowWhatIsStoredAfterASave)
+{
+    TempDir dir;
+    Session session(dir.path());
+    Dialogs dialogs;
+    PinnedDecimalSign pinned(',');
+    std::filesystem::create_directories(dir / "carreras");
+    ConfigWindow window(session);
+    QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
+    window.box(7)->setText(QStringLiteral(" 12.50 "));
+    window.box(4)->setText(QString());
+    window.box(56)->setText(QString::fromStdString((dir / "carreras").string()));
+    QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
+    EXPECT_EQ(window.box(7)->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(window.box(4)->text(), QStringLiteral("0"));
+    EXPECT_EQ(window.box(12)->text(), QStringLiteral("0"));
+    // A folder that exists gets its separator, and the confirmation says so.
+    EXPECT_EQ(window.box(56)->text(), QString::fromStdString((dir / "carreras").string() + "/"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("es una carpeta; se guarda como")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(session.settings().loadConditions()->ruta, (dir / "carreras").string() + "/");
+}
+
+// "&Salir" with changes not saved asks first: Cancelar stays, Descartar leaves without saving,
+// Guardar saves and leaves. Without changes it just leaves.
+TEST(ConfigWindow, SalirAsksFirstWhenThereAreUnsavedChanges)
+{
+    TempDir dir;
+    Session session(dir.path());
+    Dialogs dialogs;
+    {
+        ConfigWindow window(session);
+        showActive(&window);
+        QTest::mouseClick(button(&window, "Command3"), Qt::LeftButton);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(dialogs.questions.empty());
+    }
+    enum Answer { Guardar, Descartar, Cancelar };
+    for (const int answer : {Cancelar, Descartar, Guardar}) {
+        SCOPED_TRACE(answer);
+        dialogs.questions.clear();
+        dialogs.choices.clear();
+        dialogs.choiceAnswers = {answer};
+        ConfigWindow window(session);
+        showActive(&window);
+        window.box(7)->setText(QStringLiteral("1500"));
+        QTest::mouseClick(button(&window, "Command3"), Qt::LeftButton);
+        ASSERT_EQ(dialogs.choices.size(), 1u);
+        EXPECT_EQ(dialogs.choices[0],
+                  (QStringList{QStringLiteral("&Guardar"), QStringLiteral("&Descartar"), QStringLiteral("&Cancelar")}));
+        EXPECT_EQ(window.isVisible(), answer == Cancelar);
+        const auto stored = session.settings().loadConditions();
+        EXPECT_EQ(stored && stored->km1 == 1500.0, answer == Guardar);
+    }
 }
 
 } // namespace
