@@ -109,6 +109,12 @@ int runScreenTour(Session& session, const QString& folder)
         tour.shoot(&w, QStringLiteral("2-tconfig"));
         w.findChild<QTabWidget*>(QStringLiteral("paginas"))->setCurrentIndex(1);
         tour.shoot(&w, QStringLiteral("3-tconfig-ajustes"));
+        // A refused value: its box is marked and nothing is saved.
+        w.findChild<QTabWidget*>(QStringLiteral("paginas"))->setCurrentIndex(0);
+        button(&w, "Command1")->click();
+        w.box(7)->setText(QStringLiteral("12abc"));
+        button(&w, "Command2")->click();
+        tour.shoot(&w, QStringLiteral("3a-tconfig-rechazo"));
     }
 
     std::string ring;

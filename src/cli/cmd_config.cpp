@@ -115,7 +115,7 @@ void set(CliEnv& env, const std::vector<std::string>& assignments)
     }
     for (const auto& note : applied.notes)
         env.out << note << "\n";
-    env.out << "Grabado en " << session.settings().file().string() << ": ";
+    env.out << "Grabado en " << std::filesystem::absolute(session.settings().file()).lexically_normal().string() << ": ";
     for (std::size_t i = 0; i < applied.written.size(); ++i)
         env.out << (i ? ", " : "") << applied.written[i];
     env.out << "\n";

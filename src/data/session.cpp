@@ -79,8 +79,9 @@ WorkStore& Session::work()
     if (!work_) {
         work_ = std::make_unique<WorkStore>(dataDir_ / "grupod.db", access_);
         if (const auto& aside = work_->setAside())
-            workSetAside = work_->file().string() + " no era una base de datos válida: se ha apartado como " +
-                           aside->string() + " y se ha hecho una nueva";
+            workSetAside = std::filesystem::absolute(work_->file()).lexically_normal().string() +
+                           " no era una base de datos válida: se ha apartado como " +
+                           std::filesystem::absolute(*aside).lexically_normal().string() + " y se ha hecho una nueva";
     }
     return *work_;
 }

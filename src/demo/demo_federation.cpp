@@ -529,7 +529,8 @@ DemoFederation installDemoFederation(SettingsStore& settings, const std::filesys
                                      const DemoOptions& options)
 {
     const auto refuse = [&settings] {
-        throw DemoRefused("la carpeta de datos " + settings.file().parent_path().string() +
+        throw DemoRefused("la carpeta de datos " +
+                          std::filesystem::absolute(settings.file()).lexically_normal().parent_path().string() +
                           " ya tiene condiciones grabadas; la demostración no las reemplaza sin --force");
     };
     // Checked before the seasons are written, and again where the conditions are written.

@@ -686,7 +686,7 @@ bool ConfigWindow::save(bool conditionsToo)
         shown_ = std::move(kept);
     }
     QString text = (conditionsToo ? QStringLiteral("Configuración guardada en ") : QStringLiteral("Ajustes guardados en ")) +
-                   qtext(session_.settings().file().string());
+                   qtext(std::filesystem::absolute(session_.settings().file()).lexically_normal().string());
     for (const auto& note : applied.notes)
         text += QStringLiteral("\n") + qtext(note);
     showMessage(this, QStringLiteral("Aviso"), text);

@@ -182,9 +182,10 @@ TEST(SettingRules, AnExistingFolderGetsItsSeparator)
                                                       : extra.unidades.at('C');
         EXPECT_EQ(stored, c.stored);
         ASSERT_EQ(applied.notes.size(), c.noted ? 1u : 0u);
-        if (c.noted)
+        if (c.noted) {
             EXPECT_NE(applied.notes[0].find(std::string("se guarda como \xC2\xAB") + c.stored), std::string::npos)
                 << applied.notes[0];
+        }
     }
 }
 

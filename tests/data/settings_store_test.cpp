@@ -184,6 +184,44 @@ TEST(SettingsStore, AFileThatIsNoDatabaseIsAnErrorNamingIt)
     }
 }
 
+// An update sees what another connection committed before it and keeps it; a change that throws
+// writes nothing; an update that changes nothing writes nothing.
+TEST(SettingsStore, AnUpdateKeepsOtherChangesAndAFailedOneWritesNothing)
+{
+    TempDir dir;
+    SettingsStore first(dir / "Pendolia.db");
+    SettingsStore second(dir / "Pendolia.db");
+    first.update([](StoredSettings& s) {
+        EXPECT_FALSE(s.conditions);
+        s.conditions = Conditions{};
+        s.conditions->km1 = 10;
+    });
+    second.update([](StoredSettings& s) {
+        ASSERT_TRUE(s.conditions);
+        s.conditions->km2 = 20;
+        s.extra.presidente = "P";
+    });
+    EXPECT_EQ(first.loadConditions()->km1, 10.0);
+    EXPECT_EQ(first.loadConditions()->km2, 20.0);
+    EXPECT_EQ(first.loadExtra().presidente, "P");
+
+    EXPECT_THROW(first.update([](StoredSettings& s) {
+        s.conditions->km1 = 99;
+        s.extra.presidente = "Q";
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(second.loadConditions()->km1, 10.0);
+    EXPECT_EQ(second.loadExtra().presidente, "P");
+    EXPECT_EQ(rowCount(dir / "Pendolia.db"), 1);
+
+    // Read-only access reads the same and cannot write.
+    SettingsStore reader(dir / "Pendolia.db", StoreAccess::ReadOnly);
+    EXPECT_EQ(reader.loadConditions()->km2, 20.0);
+    EXPECT_THROW(reader.update([](StoredSettings& s) { s.extra.presidente = "R"; }), StoreError);
+    EXPECT_EQ(first.loadExtra().presidente, "P");
+}
+
 class ImportJetTest : public ::testing::TestWithParam<JetVersion> {
 protected:
     TempDir dir;
