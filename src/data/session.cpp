@@ -66,7 +66,12 @@ Session::Session(std::filesystem::path dataDir, StoreAccess access) : dataDir_(s
     settings_ = std::make_unique<SettingsStore>(settingsFile, exists ? access_ : StoreAccess::ReadWrite);
     if (access_ == StoreAccess::ReadOnly)
         return;
-    work();
+    // The work database is made (or set aside and made anew) now; one that cannot be opened for
+    // writing stops only the jobs that use it, with its error then.
+    try {
+        work();
+    } catch (const StoreError&) {
+    }
 
     // The diskette drive "A:" is the default destination of every text file. Unless the operator
     // mapped it elsewhere, its stand-in folder is made here so that a fresh install can write there.

@@ -155,6 +155,7 @@ TEST(SettingsSafety, ReadOnlyWorkRunsInAReadOnlyDataFolder)
         ~Restore()
         {
             std::error_code ec;
+            fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
             for (const auto& entry : fs::recursive_directory_iterator(path, ec))
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         }
