@@ -4,6 +4,7 @@
 
 #include "data/work_store.hpp"
 #include "support/test_support.hpp"
+#include "support/unwritable.hpp"
 
 using namespace pendolia;
 using pendolia::test::TempDir;
@@ -142,12 +143,50 @@ TEST(WorkStore, OnePigeonsRowsDisregardTrailingBlanksAndKeepWriteOrder)
     }
 }
 
-TEST(WorkStore, AFileThatIsNoDatabaseIsAnErrorNamingIt)
+// A file that is no database is set aside under a dated name, never deleted, and made anew; read
+// only, it is an error naming it and stays where it is; where it cannot be set aside, likewise.
+TEST(WorkStore, AFileThatIsNoDatabaseIsSetAsideAndMadeAnew)
 {
     TempDir dir;
-    test::writeFile(dir / "grupod.db", std::string(4096, 'x'));
+    const std::string garbage(4096, 'x');
+    test::writeFile(dir / "grupod.db", garbage);
     try {
+        WorkStore reader(dir / "grupod.db", StoreAccess::ReadOnly);
+        reader.totalsRows();
+        ADD_FAILURE() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("grupod.db"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::readFile(dir / "grupod.db"), garbage);
+
+    {
         WorkStore store(dir / "grupod.db");
+        ASSERT_TRUE(store.setAside());
+        EXPECT_EQ(store.setAside()->parent_path(), dir.path());
+        EXPECT_EQ(store.setAside()->filename().string().rfind("grupod.db.dañada-", 0), 0u);
+        EXPECT_EQ(test::readFile(*store.setAside()), garbage);
+        store.replace({}, {TotalsRow{"06-1", "L", 1, 100, 1.5}});
+    }
+    WorkStore again(dir / "grupod.db");
+    EXPECT_FALSE(again.setAside());
+    EXPECT_EQ(again.totalsRows().size(), 1u);
+
+    // A missing file, read only: empty tables and no build, and nothing is made.
+    TempDir empty;
+    WorkStore none(empty / "grupod.db", StoreAccess::ReadOnly);
+    EXPECT_TRUE(none.totalsRows().empty());
+    EXPECT_FALSE(none.buildRecord());
+    EXPECT_FALSE(std::filesystem::exists(empty / "grupod.db"));
+}
+
+TEST(WorkStore, AFileThatIsNoDatabaseInAFolderThatCannotChangeIsAnErrorNamingIt)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "datos");
+    test::writeFile(dir / "datos" / "grupod.db", std::string(4096, 'x'));
+    MAKE_UNWRITABLE(locked, dir / "datos");
+    try {
+        WorkStore store(dir / "datos" / "grupod.db");
         FAIL() << "no error";
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("grupod.db"), std::string::npos) << e.what();
