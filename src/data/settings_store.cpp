@@ -128,7 +128,7 @@ void writeExtra(sqlite3* db, const std::filesystem::path& file, const ExtraSetti
 
 } // namespace
 
-SettingsStore::SettingsStore(const std::filesystem::path& file, StoreAccess access) : file_(file), access_(access)
+SettingsStore::SettingsStore(const std::filesystem::path& file, StoreAccess access) : file_(file)
 {
     db_ = sql::open(file_, access);
     if (access == StoreAccess::ReadOnly)

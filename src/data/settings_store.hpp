@@ -65,7 +65,6 @@ public:
 private:
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
-    StoreAccess access_ = StoreAccess::ReadWrite;
 };
 
 } // namespace pendolia

@@ -558,12 +558,12 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ConfigWindow::ty
         typed.emplace_back(formulaKey(category),
                            f && *f != usualFormula(category) ? std::string(formulaName(*f)) : std::string());
     }
+    // The "Otros ajustes" page, after every setting of the conditions' page.
     typed.emplace_back("rutad", stdtext(rutad_->text()));
     typed.emplace_back("presidente", stdtext(presidente_->text()));
     typed.emplace_back("domicilio", stdtext(domicilio_->text()));
     typed.emplace_back("federacion", stdtext(federacion_->text()));
 
-    // The "Otros ajustes" page, after every setting of the conditions' page.
     // The drive table: every row a letter and its folder; a drive no longer listed loses its entry.
     std::map<char, std::string> drives;
     const auto refuse = [this, quiet](const QString& text) {
@@ -660,6 +660,11 @@ bool ConfigWindow::save(bool conditionsToo)
             w->setStyleSheet(QStringLiteral("border: 2px solid #c00000;"));
             w->setToolTip(message);
             marked_.push_back(w);
+            // The page that holds it comes to the front.
+            if (auto* pages = findChild<QTabWidget*>(QStringLiteral("paginas")))
+                for (int i = 0; i < pages->count(); ++i)
+                    if (pages->widget(i)->isAncestorOf(w))
+                        pages->setCurrentIndex(i);
             w->setFocus(Qt::OtherFocusReason);
         }
         showMessage(this, QStringLiteral("Aviso"),

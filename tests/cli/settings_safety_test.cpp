@@ -94,6 +94,10 @@ TEST(SettingsSafety, AWorkDatabaseThatIsNoDatabaseIsSetAsideAndMadeAnew)
     const std::string d = dir.path().string();
     const std::string garbage(4096, 'g');
     test::writeFile(dir / "grupod.db", garbage);
+    // Showing the settings does not even open it.
+    auto show = runCli({"--data-dir", d, "config", "show"});
+    EXPECT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_EQ(test::readFile(dir / "grupod.db"), garbage);
     auto r = runCli({"--data-dir", d, "config", "set", "km1=10"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("grupod.db no era una base de datos válida"), std::string::npos) << r.err;

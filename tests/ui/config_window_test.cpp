@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -373,6 +374,7 @@ TEST(ConfigWindow, ARefusedValueIsMarkedAndNothingIsSaved)
     domicilio->setText(QString(100, QLatin1Char('d')));
     QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
     EXPECT_TRUE(domicilio->styleSheet().contains(QStringLiteral("border")));
+    EXPECT_EQ(window.findChild<QTabWidget*>(QStringLiteral("paginas"))->currentIndex(), 1); // its page is shown
     EXPECT_FALSE(session.settings().loadConditions());
     domicilio->setText(QStringLiteral("Calle Mayor 1"));
 
