@@ -71,12 +71,10 @@ int openTemporary(const fs::path& shown, const fs::path& temp)
         const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
             failWrite(shown, errno);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
+        // A file system without locks (some network or FUSE ones) is written without one.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(fd);
-            if (err == EWOULDBLOCK)
-                failWrite(shown, "otro programa lo está grabando en este momento");
-            failWrite(shown, err);
+            failWrite(shown, "otro programa lo está grabando en este momento");
         }
         // The name may have been renamed into place or removed by the writer that held the lock
         // between our open and our lock: then the descriptor is not the temporary file any more.
@@ -135,12 +133,14 @@ void writeFileChecked(const fs::path& path, std::string_view bytes)
     };
     if (existing) {
         // The new file takes the place of the old one: it keeps its permissions, and its owner
-        // where the system lets us (as root).
+        // where the system lets us (as root). A file system without either (a FAT memory stick)
+        // writes the file all the same.
         if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
             // Not ours to give away: the file stays ours.
         }
-        if (::fchmod(fd, earlier.st_mode & 07777) != 0)
-            abandon(systemErrorText(errno));
+        if (::fchmod(fd, earlier.st_mode & 07777) != 0) {
+            // The permissions the folder gives.
+        }
     }
     std::size_t done = 0;
     while (done < bytes.size()) {

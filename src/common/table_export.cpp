@@ -131,8 +131,10 @@ public:
             folder = "/tmp";
         std::string name = (folder / "pendolia-libro-XXXXXX").string();
         const int fd = ::mkstemp(name.data());
-        if (fd < 0)
-            failWrite(target, "no se pudo crear un archivo de trabajo en " + folder.string() + ": " + systemErrorText(errno));
+        if (fd < 0) {
+            const int err = errno;
+            failWrite(target, "no se pudo crear un archivo de trabajo en " + folder.string() + ": " + systemErrorText(err));
+        }
         ::close(fd);
         path_ = name;
     }
@@ -343,8 +345,10 @@ void writeXlsxFile(const ExportTable& table, const fs::path& path)
                             : std::string(lxw_strerror(closed)));
     }
     const std::optional<std::string> bytes = readWhole(scratch.path());
-    if (!bytes)
-        failWrite(path, systemErrorText(errno));
+    if (!bytes) {
+        const int err = errno;
+        failWrite(path, systemErrorText(err));
+    }
     writeFileChecked(path, *bytes);
 }
 
