@@ -619,6 +619,8 @@ struct CliDestinationCase {
     Sink sink;
 };
 
+void PrintTo(const CliDestinationCase& c, std::ostream* os) { *os << c.destination.name << " / " << sinkName(c.sink); }
+
 std::vector<CliDestinationCase> cliDestinationCases()
 {
     std::vector<CliDestinationCase> cases;
