@@ -66,7 +66,8 @@ void addExportOptions(CLI::App* command, ExportTargets& targets, const std::stri
 
 std::filesystem::path commandLinePath(Session& session, const std::string& text)
 {
-    const std::filesystem::path file = isDrivePath(text) ? session.resolver().resolve(text) : std::filesystem::path(text);
+    const std::filesystem::path file =
+        isDrivePath(text) ? session.resolver().resolve(text) : std::filesystem::path(text);
     return fullPathText(file);
 }
 

@@ -24,7 +24,8 @@ void makeRaceDb(CliEnv& env, const MakeRaceDbOptions& options)
         nlohmann::ordered_json tables = nlohmann::ordered_json::object();
         for (const auto& [name, rows] : written)
             tables[name] = rows;
-        nlohmann::ordered_json out = {{"file", fullPathText(options.out)}, {"version", options.jet3 ? "Jet3" : "Jet4"}, {"tables", tables}};
+        nlohmann::ordered_json out = {
+            {"file", fullPathText(options.out)}, {"version", options.jet3 ? "Jet3" : "Jet4"}, {"tables", tables}};
         env.out << out.dump(2) << "\n";
         return;
     }

@@ -9,9 +9,15 @@
 
 namespace pendolia::cli {
 
-CheckedOutputBuffer::CheckedOutputBuffer(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+CheckedOutputBuffer::CheckedOutputBuffer(int fd) : fd_(fd)
+{
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
 
-CheckedOutputBuffer::~CheckedOutputBuffer() { drain(); }
+CheckedOutputBuffer::~CheckedOutputBuffer()
+{
+    drain();
+}
 
 bool CheckedOutputBuffer::drain()
 {
@@ -42,7 +48,10 @@ CheckedOutputBuffer::int_type CheckedOutputBuffer::overflow(int_type c)
     return c;
 }
 
-int CheckedOutputBuffer::sync() { return drain() ? 0 : -1; }
+int CheckedOutputBuffer::sync()
+{
+    return drain() ? 0 : -1;
+}
 
 bool outputArrived(std::ostream& out, std::ostream& err)
 {

@@ -22,7 +22,10 @@ constexpr int kMaxLinks = 40;
     throw FileWriteError("no se pudo grabar el archivo " + fullPathText(shown) + ": " + reason);
 }
 
-[[noreturn]] void failWrite(const fs::path& shown, int err) { failWrite(shown, systemErrorText(err)); }
+[[noreturn]] void failWrite(const fs::path& shown, int err)
+{
+    failWrite(shown, systemErrorText(err));
+}
 
 // What is in the way when the destination is not a regular file.
 std::string notAFile(mode_t mode)

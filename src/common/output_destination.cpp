@@ -13,7 +13,10 @@ std::string describe(std::string_view text, const fs::path& where)
     return std::string(text) + " (" + fullPathText(where) + ")";
 }
 
-char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperLetter(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The folder text joined to the file name. A drive alone names the drive's current folder, so it is
 // joined as it is; any other folder exists once written to (it is made when missing), so it gets

@@ -82,9 +82,15 @@ fs::path matchName(const fs::path& folder, const std::string& name)
 
 } // namespace
 
-bool isDrivePath(std::string_view pathText) { return pathText.size() >= 2 && isLetter(pathText[0]) && pathText[1] == ':'; }
+bool isDrivePath(std::string_view pathText)
+{
+    return pathText.size() >= 2 && isLetter(pathText[0]) && pathText[1] == ':';
+}
 
-bool isDriveOnly(std::string_view pathText) { return pathText.size() == 2 && isDrivePath(pathText); }
+bool isDriveOnly(std::string_view pathText)
+{
+    return pathText.size() == 2 && isDrivePath(pathText);
+}
 
 PathResolver::PathResolver(fs::path dataDir, std::map<char, std::string> driveMap) : dataDir_(std::move(dataDir))
 {
@@ -104,7 +110,10 @@ fs::path PathResolver::driveFolder(char letter) const
     return dataDir_ / "drives" / std::string(1, lower);
 }
 
-bool PathResolver::driveMapped(char letter) const { return driveMap_.count(upperLetter(letter)) > 0; }
+bool PathResolver::driveMapped(char letter) const
+{
+    return driveMap_.count(upperLetter(letter)) > 0;
+}
 
 fs::path PathResolver::resolve(std::string_view pathText) const
 {

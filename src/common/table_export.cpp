@@ -133,7 +133,8 @@ public:
         const int fd = ::mkstemp(name.data());
         if (fd < 0) {
             const int err = errno;
-            failWrite(target, "no se pudo crear un archivo de trabajo en " + folder.string() + ": " + systemErrorText(err));
+            failWrite(target,
+                      "no se pudo crear un archivo de trabajo en " + folder.string() + ": " + systemErrorText(err));
         }
         ::close(fd);
         path_ = name;
@@ -267,7 +268,10 @@ std::string csvText(const ExportTable& table)
     return out;
 }
 
-void writeCsvFile(const ExportTable& table, const fs::path& path) { writeFileChecked(path, csvText(table)); }
+void writeCsvFile(const ExportTable& table, const fs::path& path)
+{
+    writeFileChecked(path, csvText(table));
+}
 
 void writeXlsxFile(const ExportTable& table, const fs::path& path)
 {

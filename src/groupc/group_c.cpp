@@ -69,8 +69,8 @@ std::string secondSeasonText(const GroupCInputs& in)
 
 } // namespace
 
-SeasonPaths groupCDatabasePaths(const GroupCInputs& in, const Conditions& conditions,
-                                std::string_view programFolder, const PathResolver* resolver)
+SeasonPaths groupCDatabasePaths(const GroupCInputs& in, const Conditions& conditions, std::string_view programFolder,
+                                const PathResolver* resolver)
 {
     std::string folder = raceFolderText(conditions.ruta, programFolder);
     if (resolver)

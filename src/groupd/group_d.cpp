@@ -163,9 +163,8 @@ GroupDInputs groupDInputs(const GroupDBoxes& b, Category category, std::string_v
     return in;
 }
 
-SeasonPaths groupDDatabasePaths(const GroupDInputs& in, const Conditions& conditions,
-                                const ExtraSettings& extra, std::string_view programFolder,
-                                const PathResolver* resolver)
+SeasonPaths groupDDatabasePaths(const GroupDInputs& in, const Conditions& conditions, const ExtraSettings& extra,
+                                std::string_view programFolder, const PathResolver* resolver)
 {
     std::string folder = in.category == Category::D ? extra.rutad : raceFolderText(conditions.ruta, programFolder);
     if (resolver)

@@ -224,7 +224,8 @@ void renderToPdf(const PageDocument& document, const fs::path& file, const PageM
     {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly))
-            throw RenderError("no se pudo grabar el archivo PDF " + fullPathText(file) + ": no se pudo preparar la memoria");
+            throw RenderError("no se pudo grabar el archivo PDF " + fullPathText(file) +
+                              ": no se pudo preparar la memoria");
         QPdfWriter writer(&buffer);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setResolution(1200);

@@ -1,9 +1,9 @@
 #include "common/checked_write.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,7 +67,8 @@ TEST(WriteFileChecked, ADestinationThatIsNoFileIsRefusedAndLeftAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string message = failureOf([&] { writeFileChecked(dir / c.name, "x"); });
-        EXPECT_EQ(message, "no se pudo grabar el archivo " + (dir / c.name).lexically_normal().string() + ": " + c.reason);
+        EXPECT_EQ(message,
+                  "no se pudo grabar el archivo " + (dir / c.name).lexically_normal().string() + ": " + c.reason);
     }
     EXPECT_TRUE(fs::is_empty(dir / "carpeta"));
     EXPECT_TRUE(fs::is_fifo(dir / "tuberia"));
@@ -78,7 +79,8 @@ TEST(WriteFileChecked, ADestinationThatIsNoFileIsRefusedAndLeftAsItWas)
 TEST(WriteFileChecked, ARelativePathIsNamedInFullInTheMessage)
 {
     const std::string message = failureOf([] { writeFileChecked("no-existe-esta-carpeta/lista.txt", "x"); });
-    EXPECT_EQ(message, "no se pudo grabar el archivo " + (fs::current_path() / "no-existe-esta-carpeta/lista.txt").string() +
+    EXPECT_EQ(message, "no se pudo grabar el archivo " +
+                           (fs::current_path() / "no-existe-esta-carpeta/lista.txt").string() +
                            ": no existe el archivo o la carpeta");
 }
 
@@ -89,9 +91,9 @@ TEST(WriteFileChecked, ASymbolicLinkIsWrittenThrough)
     test::TempDir dir;
     fs::create_directories(dir / "a" / "b");
     test::writeFile(dir / "a" / "b" / "real.txt", "anterior");
-    fs::create_symlink("b/real.txt", dir / "a" / "relativo");       // relative to its own folder
-    fs::create_symlink(dir / "a" / "relativo", dir / "cadena");     // a link to a link
-    fs::create_symlink("b/nuevo.txt", dir / "a" / "colgante");      // leads to a file not yet there
+    fs::create_symlink("b/real.txt", dir / "a" / "relativo");   // relative to its own folder
+    fs::create_symlink(dir / "a" / "relativo", dir / "cadena"); // a link to a link
+    fs::create_symlink("b/nuevo.txt", dir / "a" / "colgante");  // leads to a file not yet there
     writeFileChecked(dir / "cadena", "por la cadena");
     EXPECT_EQ(test::readFile(dir / "a" / "b" / "real.txt"), "por la cadena");
     writeFileChecked(dir / "a" / "colgante", "hecho");

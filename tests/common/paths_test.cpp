@@ -106,15 +106,15 @@ TEST_F(PathResolverTest, AFolderTextNamingAnExistingFolderGetsItsSeparator)
     const std::string srv = (dir / "srv" / "listas").string();
     PathResolver r(data());
     const std::pair<std::string, std::string> cases[] = {
-        {"C:\\Datos", "C:\\Datos\\"},     // an existing folder
-        {"c:\\datos", "c:\\datos\\"},     // found without regard to case
+        {"C:\\Datos", "C:\\Datos\\"},   // an existing folder
+        {"c:\\datos", "c:\\datos\\"},   // found without regard to case
         {"C:\\Datos\\", "C:\\Datos\\"}, // already with its separator
         {"C:\\Nada", "C:\\Nada"},       // no such folder: joined as typed
         {"C:\\archivo", "C:\\archivo"}, // a file, not a folder
-        {"C:", "C:"},                 // a drive alone names its current folder
-        {srv, srv + "/"},             // a path of this system keeps its own separator
+        {"C:", "C:"},                   // a drive alone names its current folder
+        {srv, srv + "/"},               // a path of this system keeps its own separator
         {srv + "/", srv + "/"},
-        {"listas", "listas\\"},         // relative: from the data folder
+        {"listas", "listas\\"}, // relative: from the data folder
         {"", ""},
     };
     for (const auto& [text, folder] : cases) {

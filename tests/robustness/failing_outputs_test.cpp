@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
+#include <grp.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -34,6 +34,7 @@
 
 #include "certificate/certificate_file.hpp"
 #include "classification/classification_document.hpp"
+#include "cli/grupo_federation.hpp"
 #include "common/output_destination.hpp"
 #include "common/table_export.hpp"
 #include "common/text_file.hpp"
@@ -41,10 +42,9 @@
 #include "data/settings_store.hpp"
 #include "data/work_store.hpp"
 #include "groupd/text_list.hpp"
-#include "cli/grupo_federation.hpp"
 #include "support/guards.hpp"
-#include "support/unwritable.hpp"
 #include "support/test_support.hpp"
+#include "support/unwritable.hpp"
 
 using namespace pendolia;
 using pendolia::test::TempDir;
@@ -178,7 +178,9 @@ std::vector<Output> outputs()
              return fromFile(writeOutputFile(r, dest, "salida.txt", {"uno", "dos"}));
          }},
         {"GrupoDList", "sport DCategoria A.txt",
-         [](const PathResolver& r, const std::string& dest) { return fromFile(groupd::writeTextList(r, dest, 'A', {})); }},
+         [](const PathResolver& r, const std::string& dest) {
+             return fromFile(groupd::writeTextList(r, dest, 'A', {}));
+         }},
         {"GrupoCCertificate", "sport C .txt",
          [](const PathResolver& r, const std::string& dest) {
              groupc::CertificateFileInput in;
@@ -246,7 +248,8 @@ TEST_P(DestinationRulesTest, TheFolderTextDecidesWhereTheFileGoes)
         if (*rule.existing)
             fs::create_directories(data / rule.existing);
         const PathResolver resolver(data.path());
-        EXPECT_EQ(outputTarget(resolver, placed(rule.typed), name).lexically_normal(), (data / rule.landsAt).lexically_normal());
+        EXPECT_EQ(outputTarget(resolver, placed(rule.typed), name).lexically_normal(),
+                  (data / rule.landsAt).lexically_normal());
         const Written w = out.write(resolver, placed(rule.typed));
         EXPECT_EQ(w.pathText, placed(rule.pathText));
         EXPECT_EQ(w.file.lexically_normal(), (data / rule.landsAt).lexically_normal());
@@ -472,14 +475,12 @@ struct SinkRun {
 SinkRun sinkRun(Sink sink, const fs::path& folder)
 {
     switch (sink) {
-    case Sink::TextFile:
-        return {{"write-list", "--dest", folder.string() + "/"}, folder / "sport DCategoria A.txt"};
+    case Sink::TextFile: return {{"write-list", "--dest", folder.string() + "/"}, folder / "sport DCategoria A.txt"};
     case Sink::Pdf:
         return {{"print-certificate", "--group", "d", "--ring", "06-0012", "--sex", "Macho", "--pdf",
                  (folder / "certificado.pdf").string()},
                 folder / "certificado.pdf"};
-    case Sink::StandardOutput:
-        return {{"--json", "grupo-d", "--category", "A"}, folder / "salida.json"};
+    case Sink::StandardOutput: return {{"--json", "grupo-d", "--category", "A"}, folder / "salida.json"};
     }
     return {};
 }
@@ -548,12 +549,16 @@ std::vector<FailingCliDestination> failingCliDestinations()
 {
     constexpr const char* kFull = "no queda espacio en el disco";
     return {
-        {"FullDisk", {{Sink::TextFile, kFull}, {Sink::Pdf, kFull}, {Sink::StandardOutput, kFull}}, Setting::FullDisk,
-         fillUp, earlierKept},
+        {"FullDisk",
+         {{Sink::TextFile, kFull}, {Sink::Pdf, kFull}, {Sink::StandardOutput, kFull}},
+         Setting::FullDisk,
+         fillUp,
+         earlierKept},
         // The file name leads to /dev/full: as a file to replace, a device is refused; as standard
         // output, every write to it fails.
         {"DevFull",
-         {{Sink::TextFile, "es un dispositivo, no un archivo"}, {Sink::Pdf, "es un dispositivo, no un archivo"},
+         {{Sink::TextFile, "es un dispositivo, no un archivo"},
+          {Sink::Pdf, "es un dispositivo, no un archivo"},
           {Sink::StandardOutput, kFull}},
          Setting::Here,
          [](const fs::path&, const fs::path& file) {
@@ -567,7 +572,8 @@ std::vector<FailingCliDestination> failingCliDestinations()
                         ? std::string()
                         : std::string("the link to /dev/full was replaced");
          }},
-        {"ReadOnlyFolder", {{Sink::TextFile, "permiso denegado"}, {Sink::Pdf, "permiso denegado"}},
+        {"ReadOnlyFolder",
+         {{Sink::TextFile, "permiso denegado"}, {Sink::Pdf, "permiso denegado"}},
          Setting::OrdinaryUser,
          [](const fs::path& folder, const fs::path&) {
              fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -576,7 +582,8 @@ std::vector<FailingCliDestination> failingCliDestinations()
          },
          earlierKept},
         {"Fifo",
-         {{Sink::TextFile, "es una tubería (fifo), no un archivo"}, {Sink::Pdf, "es una tubería (fifo), no un archivo"}},
+         {{Sink::TextFile, "es una tubería (fifo), no un archivo"},
+          {Sink::Pdf, "es una tubería (fifo), no un archivo"}},
          Setting::Here,
          [](const fs::path&, const fs::path& file) {
              fs::remove(file);
@@ -585,7 +592,9 @@ std::vector<FailingCliDestination> failingCliDestinations()
          [](const fs::path&, const fs::path& file, Sink) {
              return fs::is_fifo(file) ? std::string() : std::string("the fifo was replaced");
          }},
-        {"SymbolicLink", {{Sink::TextFile, nullptr}, {Sink::Pdf, nullptr}}, Setting::Here,
+        {"SymbolicLink",
+         {{Sink::TextFile, nullptr}, {Sink::Pdf, nullptr}},
+         Setting::Here,
          [](const fs::path& folder, const fs::path& file) {
              // A relative link into another folder, which holds the earlier file.
              fs::create_directory(folder / "real");
@@ -603,7 +612,9 @@ std::vector<FailingCliDestination> failingCliDestinations()
                  return std::string("a temporary file was left beside the link's target");
              return std::string();
          }},
-        {"LeftoverOfAnInterruptedRun", {{Sink::TextFile, nullptr}, {Sink::Pdf, nullptr}}, Setting::Here,
+        {"LeftoverOfAnInterruptedRun",
+         {{Sink::TextFile, nullptr}, {Sink::Pdf, nullptr}},
+         Setting::Here,
          [](const fs::path&, const fs::path& file) {
              test::writeFile(checkedWriteTemporary(file), "half a file from a run that was cut off");
              return std::string();
@@ -619,7 +630,10 @@ struct CliDestinationCase {
     Sink sink;
 };
 
-void PrintTo(const CliDestinationCase& c, std::ostream* os) { *os << c.destination.name << " / " << sinkName(c.sink); }
+void PrintTo(const CliDestinationCase& c, std::ostream* os)
+{
+    *os << c.destination.name << " / " << sinkName(c.sink);
+}
 
 std::vector<CliDestinationCase> cliDestinationCases()
 {
@@ -631,7 +645,8 @@ std::vector<CliDestinationCase> cliDestinationCases()
 }
 
 // Runs the output against the destination; "" when all held, else what did not.
-std::string meetDestination(const FailingCliDestination& d, Sink sink, const std::string& dataDir, const fs::path& folder)
+std::string meetDestination(const FailingCliDestination& d, Sink sink, const std::string& dataDir,
+                            const fs::path& folder)
 {
     const SinkRun run = sinkRun(sink, folder);
     if (sink != Sink::StandardOutput)
@@ -673,9 +688,7 @@ TEST_P(FailingCliDestinationTest, FailsWithStatusOneAndKeepsTheEarlierFile)
     const FailingCliDestination& d = GetParam().destination;
     const Sink sink = GetParam().sink;
     switch (d.setting) {
-    case Setting::Here:
-        EXPECT_CHILD_OK(meetDestination(d, sink, fed.dataDir, folder));
-        break;
+    case Setting::Here: EXPECT_CHILD_OK(meetDestination(d, sink, fed.dataDir, folder)); break;
     case Setting::FullDisk:
         EXPECT_CHILD_OK(inChild([&]() -> std::string {
             if (!mountTinyTmpfs(folder, 256 * 1024))

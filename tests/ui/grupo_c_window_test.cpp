@@ -227,8 +227,9 @@ TEST_F(GrupoCWindowTest, DocumentoWritesTheCertificateFileIntoThePresetFolder)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
     // The message names the full path written.
-    EXPECT_EQ(dialogs.messages[0].text, QString::fromStdString("EL Archivo " + (driveC / "Archivos de Programa" / "sport C .txt").string() +
-                                                               " ha sido Grabado"));
+    EXPECT_EQ(dialogs.messages[0].text,
+              QString::fromStdString("EL Archivo " + (driveC / "Archivos de Programa" / "sport C .txt").string() +
+                                     " ha sido Grabado"));
     EXPECT_FALSE(frame4->isVisible());
     const std::string file = readFile(driveC / "Archivos de Programa" / "sport C .txt");
     EXPECT_NE(file.find("06-100"), std::string::npos);

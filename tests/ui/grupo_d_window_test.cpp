@@ -320,8 +320,9 @@ TEST_F(GrupoDWindowTest, DocumentoWritesTheTextListToTheFolderTyped)
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("Aviso"));
     // The message names the full path written.
-    EXPECT_EQ(dialogs.messages[1].text,
-              QString::fromStdString("EL Archivo " + (folder / "sport DCategoria A.txt").string() + " ha sido Grabado"));
+    EXPECT_EQ(
+        dialogs.messages[1].text,
+        QString::fromStdString("EL Archivo " + (folder / "sport DCategoria A.txt").string() + " ha sido Grabado"));
     EXPECT_FALSE(frame5->isVisible());
     const std::string file = readFile(folder / "sport DCategoria A.txt");
     EXPECT_NE(file.find("06-100"), std::string::npos);
