@@ -81,9 +81,14 @@ Session::Session(std::filesystem::path dataDir) : dataDir_(std::move(dataDir))
         if (auto conditions = settings_->loadConditions(); conditions && conditions->ruta)
             folders.push_back(*conditions->ruta);
         const PathResolver paths = resolver();
-        for (const std::string& folder : folders)
-            if (isDrivePath(folder) && !isDriveOnly(folder))
-                makeOutputFolder(paths, folder);
+        for (const std::string& folder : folders) {
+            try {
+                if (isDrivePath(folder) && !isDriveOnly(folder))
+                    makeOutputFolder(paths, folder);
+            } catch (const FileWriteError&) {
+                // A drive without medium now may have one later.
+            }
+        }
     } catch (const std::exception&) {
         // Reading or making the folders must not keep the program from starting.
     }
