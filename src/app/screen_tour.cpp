@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -133,6 +134,22 @@ int runScreenTour(Session& session, const QString& folder)
         tour.shoot(&w, QStringLiteral("6-grupod-ranking"));
         button(&w, "Command4")->click();
         tour.shoot(&w, QStringLiteral("7-grupod-documento"));
+        {
+            // The list written, and the message that names the full path, in a real message box.
+            ui::DialogHooks answering = hooks;
+            answering.message = nullptr;
+            answering.yesNo = [](const QString&, const QString&) { return true; }; // replace an earlier list
+            ui::setDialogHooks(answering);
+            QTimer::singleShot(0, [&tour] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    tour.shoot(box, QStringLiteral("7c-grupod-grabado"));
+                    box->done(0);
+                }
+            });
+            w.box(8)->setText(QString::fromStdString((session.dataDir() / "listas").string()));
+            button(&w, "Command5")->click();
+            ui::setDialogHooks(hooks);
+        }
         // The print preview of the certificate, as if a printer were installed.
         ui::setPrinterAvailableOverride(true);
         ui::setPreviewHook([&tour](QPrintPreviewDialog& preview) {

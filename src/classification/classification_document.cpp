@@ -103,10 +103,9 @@ WrittenDocument writeClassificationDocument(const ClassificationForm& form, cons
     WrittenFile file = writeOutputFile(resolver, destinationText, classificationBaseName(code),
                                        classificationDocumentLines(form));
     WrittenDocument written;
-    // Here the file name the operator is told includes the destination.
     written.fileName = file.pathText;
     written.path = file.file;
-    written.message = savedFileMessage(file.pathText);
+    written.message = file.message;
     return written;
 }
 

@@ -18,13 +18,13 @@ std::string classificationBaseName(const std::string& code);
 std::vector<std::string> classificationDocumentLines(const ClassificationForm& form);
 
 struct WrittenDocument {
-    std::string fileName;       // destination + base name, as composed (what the message shows)
+    std::string fileName;       // destination (with its separator) + base name, as composed
     std::filesystem::path path; // where it landed on this system
-    std::string message;        // "EL Archivo " + file name + " ha sido Grabado"
+    std::string message;        // "EL Archivo " + full path + " ha sido Grabado"
 };
 
-// Empty or "A:\" means the drive "A:"; a destination other than "A:" whose folder is missing is
-// created (one level); the document replaces an earlier file whole (Windows-1252, CR LF).
+// The destination follows the folder rules of writeOutputFile (empty or "A:\" means the drive
+// "A:"; a missing folder is made); the document replaces an earlier file whole (Windows-1252, CR LF).
 // Throws FileWriteError naming the destination when it cannot be created or written.
 WrittenDocument writeClassificationDocument(const ClassificationForm& form, const std::string& destinationText,
                                             const PathResolver& resolver);

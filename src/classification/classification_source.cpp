@@ -132,7 +132,7 @@ std::vector<std::string> requestDatabases(Session& session, const Classification
             ruta = conditions->ruta;
         folder = raceFolderText(ruta, session.programFolderText());
     }
-    return seasonClassificationDatabases(folder, request.season, request.otherSeason);
+    return seasonClassificationDatabases(session.resolver().folderText(folder), request.season, request.otherSeason);
 }
 
 } // namespace pendolia

@@ -10,6 +10,9 @@
 
 #include "cli/completion.hpp"
 #include "cli/progress_line.hpp"
+#include "cli/standard_output.hpp"
+#include "common/checked_write.hpp"
+#include "common/paths.hpp"
 #include "common/patterns.hpp"
 #include "common/progress.hpp"
 #include "pendolia/version.hpp"
@@ -63,11 +66,18 @@ void addExportOptions(CLI::App* command, ExportTargets& targets, const std::stri
     command->add_option("--xlsx", targets.xlsx, "Graba " + what + " como hoja de cálculo .xlsx");
 }
 
+std::filesystem::path commandLinePath(Session& session, const std::string& text)
+{
+    const std::filesystem::path file =
+        isDrivePath(text) ? session.resolver().resolve(text) : std::filesystem::path(text);
+    return fullPathText(file);
+}
+
 void writeExports(CliEnv& env, const ExportTargets& targets, const ExportTable& table)
 {
     const auto done = [&env](const std::string& file) {
         if (!env.global.json)
-            env.out << "Grabado: " << std::filesystem::absolute(file).lexically_normal().string() << "\n";
+            env.out << "Grabado: " << fullPathText(file) << "\n";
     };
     if (targets.csv) {
         writeCsvFile(table, *targets.csv);
@@ -283,8 +293,13 @@ int runTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const Terminal& terminal)
 {
+    // A job whose output did not arrive (a full disk behind a redirection) has failed: status 1.
+    const auto checked = [&out, &err](int status, bool arrived) {
+        arrived = outputArrived(out, err) && arrived;
+        return arrived || status != 0 ? status : 1;
+    };
     if (!terminal.stderrIsTerminal)
-        return runTool(argc, argv, out, err, nullptr);
+        return checked(runTool(argc, argv, out, err, nullptr), true);
     ProgressLine line(err, terminal.columns);
     AfterProgressLine outBuf(out.rdbuf(), line), errBuf(err.rdbuf(), line);
     std::ostream cleanOut(&outBuf), cleanErr(&errBuf);
@@ -292,7 +307,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     line.finish();
     cleanOut.flush();
     cleanErr.flush();
-    return status;
+    return checked(status, cleanOut.good());
 }
 
 } // namespace pendolia::cli

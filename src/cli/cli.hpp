@@ -60,6 +60,10 @@ void addExportOptions(CLI::App* command, ExportTargets& targets, const std::stri
 // plain-text mode names each full path.
 void writeExports(CliEnv& env, const ExportTargets& targets, const ExportTable& table);
 
+// A file named on the command line (--pdf): a drive-letter text goes through the drive map of the
+// settings; any other is an ordinary path, a relative one from the current folder. Absolute.
+std::filesystem::path commandLinePath(Session& session, const std::string& text);
+
 // Registers a command; `order` places it in the help text.
 struct CommandRegistrar {
     CommandRegistrar(int order, CommandSetup setup);

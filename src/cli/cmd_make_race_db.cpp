@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/cli.hpp"
+#include "common/checked_write.hpp"
 #include "demo/race_json.hpp"
 
 namespace pendolia::cli {
@@ -23,11 +24,12 @@ void makeRaceDb(CliEnv& env, const MakeRaceDbOptions& options)
         nlohmann::ordered_json tables = nlohmann::ordered_json::object();
         for (const auto& [name, rows] : written)
             tables[name] = rows;
-        nlohmann::ordered_json out = {{"file", options.out}, {"version", options.jet3 ? "Jet3" : "Jet4"}, {"tables", tables}};
+        nlohmann::ordered_json out = {
+            {"file", fullPathText(options.out)}, {"version", options.jet3 ? "Jet3" : "Jet4"}, {"tables", tables}};
         env.out << out.dump(2) << "\n";
         return;
     }
-    env.out << "Grabado: " << options.out << " (" << (options.jet3 ? "Jet 3" : "Jet 4") << ")\n";
+    env.out << "Grabado: " << fullPathText(options.out) << " (" << (options.jet3 ? "Jet 3" : "Jet 4") << ")\n";
     for (const auto& [name, rows] : written)
         env.out << "  " << name << ": " << rows << (rows == 1 ? " registro" : " registros") << "\n";
 }

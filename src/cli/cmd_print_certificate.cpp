@@ -81,7 +81,7 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
     const std::string sex = groupD ? *o.sex : build.sex;
     const PageDocument document = groupd::certificatePage(groupd::certificateInput(
         build, *pigeon, lists.history, sex, session.today(), session.settings().loadExtra()));
-    const std::filesystem::path file = session.resolver().resolve(o.pdf);
+    const std::filesystem::path file = commandLinePath(session, o.pdf);
     // No window is needed to draw a PDF.
     ensureGuiApplication(true);
     renderToPdf(document, file);

@@ -24,7 +24,7 @@ void printClassification(CliEnv& env, PrintClassificationOptions options)
     Session& session = env.session();
     OpenedClassification opened = openRaceForOutput(session, request, "imprimir");
     PageDocument document = classificationPage(opened.form, opened.source, decimalSign());
-    const std::filesystem::path file = session.resolver().resolve(options.pdf);
+    const std::filesystem::path file = commandLinePath(session, options.pdf);
     renderToPdf(document, file);
     if (env.global.json) {
         env.printJson({{"file", file.string()}, {"pages", document.pages.size()}});

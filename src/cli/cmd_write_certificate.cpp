@@ -35,7 +35,8 @@ void writeCertificate(CliEnv& env, const WriteCertificateOptions& o)
     const WrittenFile written =
         groupc::writeCertificateFile(session.resolver(), o.dest, groupc::certificateFileInput(certificate));
     if (env.global.json) {
-        env.printJson({{"file", written.file.string()}, {"message", written.message}, {"build", buildJson(lists.build)}});
+        env.printJson(
+            {{"file", fullPathText(written.file)}, {"message", written.message}, {"build", buildJson(lists.build)}});
         return;
     }
     env.out << written.message << "\n";

@@ -5,6 +5,7 @@
 #include "classification/classification_source.hpp"
 #include "cli/classification_request.hpp"
 #include "cli/cli.hpp"
+#include "common/checked_write.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 
@@ -24,7 +25,7 @@ void writeClassification(CliEnv& env, WriteClassificationOptions options)
     OpenedClassification opened = openRaceForOutput(session, request, "grabar");
     WrittenDocument written = writeClassificationDocument(opened.form, options.dest, session.resolver());
     if (env.global.json) {
-        env.printJson({{"file", written.path.string()}, {"message", written.message}});
+        env.printJson({{"file", fullPathText(written.path)}, {"message", written.message}});
         return;
     }
     env.out << written.message << "\n";

@@ -38,7 +38,8 @@ void writeList(CliEnv& env, const WriteListOptions& o)
     const WrittenFile written =
         groupd::writeTextList(session.resolver(), o.dest, lists.build.category.at(0), rows);
     if (env.global.json) {
-        env.printJson({{"file", written.file.string()}, {"message", written.message}, {"build", buildJson(lists.build)}});
+        env.printJson(
+            {{"file", fullPathText(written.file)}, {"message", written.message}, {"build", buildJson(lists.build)}});
         return;
     }
     env.out << written.message << "\n";

@@ -1,10 +1,12 @@
 #include <iostream>
+#include <ostream>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "cli/cli.hpp"
 #include "cli/qt_messages.hpp"
+#include "cli/standard_output.hpp"
 
 int main(int argc, char** argv)
 {
@@ -14,5 +16,8 @@ int main(int argc, char** argv)
     winsize size{};
     if (terminal.stderrIsTerminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         terminal.columns = size.ws_col;
-    return pendolia::cli::run(argc, argv, std::cout, std::cerr, terminal);
+    // Every write to standard output is checked; run() flushes it and fails when it did not arrive.
+    pendolia::cli::CheckedOutputBuffer stdoutBuffer(STDOUT_FILENO);
+    std::ostream out(&stdoutBuffer);
+    return pendolia::cli::run(argc, argv, out, std::cerr, terminal);
 }

@@ -82,6 +82,16 @@ fs::path matchName(const fs::path& folder, const std::string& name)
 
 } // namespace
 
+bool isDrivePath(std::string_view pathText)
+{
+    return pathText.size() >= 2 && isLetter(pathText[0]) && pathText[1] == ':';
+}
+
+bool isDriveOnly(std::string_view pathText)
+{
+    return pathText.size() == 2 && isDrivePath(pathText);
+}
+
 PathResolver::PathResolver(fs::path dataDir, std::map<char, std::string> driveMap) : dataDir_(std::move(dataDir))
 {
     for (auto& [letter, folder] : driveMap)
@@ -92,24 +102,54 @@ PathResolver::PathResolver(fs::path dataDir, std::map<char, std::string> driveMa
 fs::path PathResolver::driveFolder(char letter) const
 {
     const char upper = upperLetter(letter);
-    if (auto it = driveMap_.find(upper); it != driveMap_.end())
-        return fs::path(it->second);
+    if (auto it = driveMap_.find(upper); it != driveMap_.end()) {
+        fs::path folder(it->second);
+        return folder.is_absolute() ? folder : dataDir_ / folder;
+    }
     const char lower = static_cast<char>(upper - 'A' + 'a');
     return dataDir_ / "drives" / std::string(1, lower);
 }
 
+bool PathResolver::driveMapped(char letter) const
+{
+    return driveMap_.count(upperLetter(letter)) > 0;
+}
+
 fs::path PathResolver::resolve(std::string_view pathText) const
 {
-    if (pathText.size() >= 2 && isLetter(pathText[0]) && pathText[1] == ':') {
+    if (isDrivePath(pathText)) {
         // "A:", "A:\x" and "A:x" all start at the drive's folder.
         fs::path path = driveFolder(pathText[0]);
         for (const std::string& name : splitFolders(pathText.substr(2)))
             path = matchName(path, name);
         return path;
     }
+    if (pathText.empty())
+        return dataDir_;
     std::string text(pathText);
     std::replace(text.begin(), text.end(), '\\', '/');
-    return fs::path(text);
+    fs::path path(text);
+    // A relative text is read from the data folder, whatever the current folder of the program.
+    return path.is_absolute() ? path : dataDir_ / path;
+}
+
+std::string withFolderSeparator(std::string_view folderText)
+{
+    std::string folder(folderText);
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || isDriveOnly(folder))
+        return folder;
+    // The separator the text already uses: "/" for a path of this system, else "\".
+    const bool slashes = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
+    folder += slashes ? '/' : '\\';
+    return folder;
+}
+
+std::string PathResolver::folderText(std::string_view text) const
+{
+    std::error_code ec;
+    if (text.empty() || isDriveOnly(text) || !fs::is_directory(resolve(text), ec))
+        return std::string(text);
+    return withFolderSeparator(text);
 }
 
 } // namespace pendolia

@@ -5,7 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
+#include <cstdlib>
+#include <optional>
 
 #include <xlsxwriter.h>
 
@@ -113,16 +114,64 @@ std::string sheetName(const std::string& title)
     return name;
 }
 
-std::string tempBeside(const fs::path& path)
-{
-    std::random_device random;
-    return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(random()) + ".tmp"))
-        .string();
-}
-
 [[noreturn]] void failWrite(const fs::path& path, const std::string& reason)
 {
-    throw FileWriteError("no se pudo grabar el archivo " + path.string() + ": " + reason);
+    throw FileWriteError("no se pudo grabar el archivo " + fullPathText(path) + ": " + reason);
+}
+
+// A scratch file in the system's temporary folder for the spreadsheet library to write into: it
+// is removed whatever happens.
+class ScratchFile {
+public:
+    explicit ScratchFile(const fs::path& target)
+    {
+        std::error_code ec;
+        fs::path folder = fs::temp_directory_path(ec);
+        if (ec)
+            folder = "/tmp";
+        std::string name = (folder / "pendolia-libro-XXXXXX").string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            const int err = errno;
+            failWrite(target,
+                      "no se pudo crear un archivo de trabajo en " + folder.string() + ": " + systemErrorText(err));
+        }
+        ::close(fd);
+        path_ = name;
+    }
+    ~ScratchFile() { ::unlink(path_.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The whole file, or nullopt with errno set.
+std::optional<std::string> readWhole(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace
@@ -219,15 +268,17 @@ std::string csvText(const ExportTable& table)
     return out;
 }
 
-void writeCsvFile(const ExportTable& table, const fs::path& path) { writeFileReplacing(path, csvText(table)); }
+void writeCsvFile(const ExportTable& table, const fs::path& path)
+{
+    writeFileChecked(path, csvText(table));
+}
 
 void writeXlsxFile(const ExportTable& table, const fs::path& path)
 {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        failWrite(path, "hay una carpeta con ese nombre");
-    const std::string temp = tempBeside(path);
-    lxw_workbook* book = workbook_new(temp.c_str());
+    // The library writes a file of its own; the workbook is then read back and written to its
+    // place like every other file.
+    const ScratchFile scratch(path);
+    lxw_workbook* book = workbook_new(scratch.path().c_str());
     if (!book)
         failWrite(path, "no se pudo empezar el libro");
     lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName(table.title).c_str());
@@ -287,32 +338,22 @@ void writeXlsxFile(const ExportTable& table, const fs::path& path)
     }
     if (status != LXW_NO_ERROR) {
         workbook_close(book);
-        ::unlink(temp.c_str());
         failWrite(path, lxw_strerror(status));
     }
+    errno = 0;
     const lxw_error closed = workbook_close(book);
     if (closed != LXW_NO_ERROR) {
         const int err = errno;
-        ::unlink(temp.c_str());
-        failWrite(path, closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_ZIP_FILE_OPERATION
+        failWrite(path, (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_ZIP_FILE_OPERATION) && err != 0
                             ? systemErrorText(err)
                             : std::string(lxw_strerror(closed)));
     }
-    // On the disk before it replaces an earlier file.
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
+    const std::optional<std::string> bytes = readWhole(scratch.path());
+    if (!bytes) {
         const int err = errno;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
         failWrite(path, systemErrorText(err));
     }
-    ::close(fd);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        failWrite(path, systemErrorText(err));
-    }
+    writeFileChecked(path, *bytes);
 }
 
 } // namespace pendolia

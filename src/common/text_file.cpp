@@ -1,15 +1,7 @@
 #include "common/text_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <random>
 #include <string>
-#include <system_error>
 
 #include "common/utf8.hpp"
 
@@ -78,76 +70,7 @@ void writeTextFile(const fs::path& path, const std::vector<std::string>& lines)
         bytes += text;
         bytes += "\r\n";
     }
-    writeFileReplacing(path, bytes);
-}
-
-void writeFileReplacing(const fs::path& path, std::string_view bytes)
-{
-    const auto fail = [&](int err) {
-        throw FileWriteError("no se pudo grabar el archivo " + path.string() + ": " + systemErrorText(err));
-    };
-    // Written beside the target and renamed over it: the old file stays whole until the new one is.
-    std::random_device random;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(random()) + ".tmp")).string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 20))
-            fail(errno);
-    }
-    const auto abandon = [&](int err) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        fail(err);
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            abandon(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        abandon(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        abandon(errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        abandon(errno);
-}
-
-} // namespace pendolia
-
-namespace pendolia {
-
-std::string systemErrorText(int err)
-{
-    switch (err) {
-    case ENOENT: return "no existe el archivo o la carpeta";
-    case EACCES:
-    case EPERM: return "permiso denegado";
-    case ENOSPC: return "no queda espacio en el disco";
-    case EDQUOT: return "se ha superado la cuota de disco";
-    case EROFS: return "el disco es de solo lectura";
-    case EEXIST: return "ya existe";
-    case ENOTDIR: return "una parte de la ruta no es una carpeta";
-    case EISDIR: return "es una carpeta";
-    case EIO: return "error de entrada/salida del disco";
-    case ENAMETOOLONG: return "el nombre es demasiado largo";
-    case EMFILE:
-    case ENFILE: return "hay demasiados archivos abiertos";
-    case EBUSY: return "el archivo o la carpeta está en uso";
-    case EINVAL: return "nombre o argumento no válido";
-    case EFBIG: return "el archivo es demasiado grande";
-    case EXDEV: return "no se puede mover entre discos distintos";
-    default: return "error del sistema " + std::to_string(err);
-    }
+    writeFileChecked(path, bytes);
 }
 
 } // namespace pendolia

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
+#include <vector>
+
+#include "common/output_destination.hpp"
 
 namespace pendolia {
 
@@ -77,6 +80,26 @@ Session::Session(std::filesystem::path dataDir, StoreAccess access) : dataDir_(s
     // mapped it elsewhere, its stand-in folder is made here so that a fresh install can write there.
     if (!settings_->loadExtra().unidades.count('A'))
         std::filesystem::create_directories(resolver().driveFolder('A'), ec);
+    // The race-data folders given with a drive letter (the category D folder
+    // "C:\Archivos de Programa\Zurita\Datos\" by default) get every level they need, so that a
+    // fresh install shows where the race databases go. A folder that cannot be made is reported
+    // when a database is read from it.
+    try {
+        std::vector<std::string> folders{settings_->loadExtra().rutad};
+        if (auto conditions = settings_->loadConditions(); conditions && conditions->ruta)
+            folders.push_back(*conditions->ruta);
+        const PathResolver paths = resolver();
+        for (const std::string& folder : folders) {
+            try {
+                if (isDrivePath(folder) && !isDriveOnly(folder))
+                    makeOutputFolder(paths, folder);
+            } catch (const FileWriteError&) {
+                // A drive without medium now may have one later.
+            }
+        }
+    } catch (const std::exception&) {
+        // Reading or making the folders must not keep the program from starting.
+    }
 }
 
 WorkStore& Session::work()

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <set>
+
+#include "common/checked_write.hpp"
 
 namespace pendolia {
 
@@ -289,45 +290,33 @@ JetWriter::JetWriter(std::filesystem::path file, JetVersion version)
     : file_(std::move(file)), layout_(version == JetVersion::Jet4 ? &kJet4 : &kJet3),
       page_(std::make_unique<Page>(*layout_))
 {
-    std::random_device rd;
     auto name = file_.filename().string();
     if (name.empty())
         throw JetWriteError("no file name given for the database: " + file_.string());
-    temp_ = file_.parent_path() / ("." + name + ".part" + std::to_string(rd() % 1000000));
-    out_.open(temp_, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out_)
-        throw JetWriteError("cannot create the database " + file_.string() + ": the folder " +
-                            (file_.parent_path().empty() ? std::string(".") : file_.parent_path().string()) +
-                            " cannot be written");
+    // The file is written only in finish(); a folder that is not there fails now, before any work.
+    const std::filesystem::path folder = file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        throw JetWriteError("cannot create the database " + file_.string() + ": the folder " + folder.string() +
+                            " does not exist");
     nextPage_ = 3; // 0 header, 1 usage maps, 2 catalogue definition
 }
 
-JetWriter::~JetWriter()
-{
-    if (!finished_) {
-        if (out_.is_open())
-            out_.close();
-        std::error_code ec;
-        std::filesystem::remove(temp_, ec);
-    }
-}
+JetWriter::~JetWriter() = default;
 
 void JetWriter::fail(const std::string& message)
 {
     failed_ = true;
-    if (out_.is_open())
-        out_.close();
-    std::error_code ec;
-    std::filesystem::remove(temp_, ec);
+    image_.clear();
     throw JetWriteError(message);
 }
 
 void JetWriter::writePage(std::uint32_t page, const std::vector<std::uint8_t>& bytes)
 {
-    out_.seekp(static_cast<std::streamoff>(page) * layout_->pageSize);
-    out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out_)
-        fail("cannot write the database " + file_.string());
+    const std::size_t at = static_cast<std::size_t>(page) * static_cast<std::size_t>(layout_->pageSize);
+    if (image_.size() < at + bytes.size())
+        image_.resize(at + bytes.size(), '\0');
+    std::memcpy(image_.data() + at, bytes.data(), bytes.size());
 }
 
 void JetWriter::beginTable(const std::string& name, const std::vector<JetColumn>& columns)
@@ -811,14 +800,13 @@ void JetWriter::finish()
     rc4(header, 0x18, layout_->jet4 ? 128 : 126);
     writePage(0, header);
 
-    out_.flush();
-    out_.close();
-    if (out_.fail())
-        fail("cannot write the database " + file_.string());
-    std::error_code ec;
-    std::filesystem::rename(temp_, file_, ec);
-    if (ec)
-        fail("cannot write the database " + file_.string() + ": " + ec.message());
+    // The whole file at once, as a checked write: an earlier database stays until this one is complete.
+    try {
+        writeFileChecked(file_, image_);
+    } catch (const FileWriteError& e) {
+        fail(e.what());
+    }
+    image_.clear();
     finished_ = true;
 }
 

@@ -6,7 +6,6 @@
 // the tests, which need race databases like the ones the race-management program writes.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,8 +49,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Streams tables into a new database. The file is built under a temporary name beside `file` and
-// takes its name only in finish() (replacing an earlier file of that name), so a failed or
+// Builds a new database in memory, table by table; finish() writes it as `file` with a checked
+// write (common/checked_write.hpp), replacing an earlier file of that name, so a failed or
 // abandoned write never leaves a half-written database behind.
 //
 //     JetWriter w(path, JetVersion::Jet4);
@@ -93,9 +92,8 @@ private:
     void fail(const std::string& message);
 
     std::filesystem::path file_;
-    std::filesystem::path temp_;
     const Layout* layout_;
-    std::fstream out_;
+    std::string image_; // the file's bytes, written out by finish()
     std::uint32_t nextPage_ = 0;
     std::vector<std::unique_ptr<Table>> tables_;
     Table* current_ = nullptr;

@@ -1,5 +1,6 @@
 #include "demo/race_json.hpp"
 
+#include "common/checked_write.hpp"
 #include "common/progress.hpp"
 
 #include <cmath>
@@ -256,23 +257,10 @@ void writeRaceDescriptionFile(const std::vector<JetTable>& tables, const std::fi
     }
     text += "\n}\n";
 
-    auto temp = file;
-    temp += ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            throw RaceJsonError("cannot write the description " + file.string());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw RaceJsonError("cannot write the description " + file.string());
+    try {
+        writeFileChecked(file, text);
+    } catch (const FileWriteError& e) {
+        throw RaceJsonError(e.what());
     }
 }
 

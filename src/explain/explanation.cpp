@@ -144,7 +144,9 @@ Explanation explain(Session& session, const ExplainRequest& request)
         const ExtraSettings extra = session.settings().loadExtra();
         if (!all.formula)
             all.formula = groupd::formulaInEffect(extra, all.category);
-        const SeasonPaths paths = groupd::groupDDatabasePaths(all, conditions, extra, session.programFolderText());
+        const PathResolver resolver = session.resolver();
+        const SeasonPaths paths =
+            groupd::groupDDatabasePaths(all, conditions, extra, session.programFolderText(), &resolver);
         const OpenedSeasons s = openSeasons(session, paths, {}, true);
         Explanation e = explainGroupD(all, s.firstSeason(), s.second(), s.members, ring);
         e.paths = paths;
@@ -152,7 +154,8 @@ Explanation explain(Session& session, const ExplainRequest& request)
     }
     groupc::GroupCInputs in = std::get<groupc::GroupCInputs>(request.inputs);
     in.canilla = ring;
-    const SeasonPaths paths = groupc::groupCDatabasePaths(in, conditions, session.programFolderText());
+    const PathResolver resolver = session.resolver();
+    const SeasonPaths paths = groupc::groupCDatabasePaths(in, conditions, session.programFolderText(), &resolver);
     const OpenedSeasons s = openSeasons(session, paths, ring, false);
     Explanation e = explainGroupC(in, s.firstSeason(), s.second(), s.members, ring);
     e.paths = paths;

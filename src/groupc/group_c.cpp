@@ -69,10 +69,12 @@ std::string secondSeasonText(const GroupCInputs& in)
 
 } // namespace
 
-SeasonPaths groupCDatabasePaths(const GroupCInputs& in, const Conditions& conditions,
-                                std::string_view programFolder)
+SeasonPaths groupCDatabasePaths(const GroupCInputs& in, const Conditions& conditions, std::string_view programFolder,
+                                const PathResolver* resolver)
 {
-    const std::string folder = raceFolderText(conditions.ruta, programFolder);
+    std::string folder = raceFolderText(conditions.ruta, programFolder);
+    if (resolver)
+        folder = resolver->folderText(folder);
     SeasonPaths p;
     const std::string code1 = seasonCode(in.season1);
     if (!code1.empty())
@@ -201,7 +203,8 @@ GroupCOutcome runGroupC(Session& session, const GroupCInputs& in, FateCollector*
     if (ring.empty())
         throw std::invalid_argument("Grupo C needs the ring of the pigeon to judge");
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
-    const SeasonPaths paths = groupCDatabasePaths(in, conditions, session.programFolderText());
+    const PathResolver resolver = session.resolver();
+    const SeasonPaths paths = groupCDatabasePaths(in, conditions, session.programFolderText(), &resolver);
 
     // A missing database fails before anything is read or written; the second season read as
     // the first (second season 0) is read once and scanned twice.

@@ -48,9 +48,10 @@ struct GroupCInputs {
 GroupCInputs groupCInputs(const GroupCBoxes& boxes, std::string_view sex, std::string_view ringBox);
 
 // The first season's database when its season code is not empty; the second always, from the
-// number value of its text (0: the first season's text instead).
-SeasonPaths groupCDatabasePaths(const GroupCInputs& in, const Conditions& conditions,
-                                        std::string_view programFolder);
+// number value of its text (0: the first season's text instead). With a resolver, a folder text
+// that names an existing folder without its trailing separator is taken as that folder.
+SeasonPaths groupCDatabasePaths(const GroupCInputs& in, const Conditions& conditions, std::string_view programFolder,
+                                const PathResolver* resolver = nullptr);
 
 // The judged pigeon's counting results of both seasons (`sexo` on the first season's only).
 std::vector<ScoringRow> buildScoringTable(const GroupCInputs& in, const SeasonData* first,

@@ -163,11 +163,12 @@ GroupDInputs groupDInputs(const GroupDBoxes& b, Category category, std::string_v
     return in;
 }
 
-SeasonPaths groupDDatabasePaths(const GroupDInputs& in, const Conditions& conditions,
-                                const ExtraSettings& extra, std::string_view programFolder)
+SeasonPaths groupDDatabasePaths(const GroupDInputs& in, const Conditions& conditions, const ExtraSettings& extra,
+                                std::string_view programFolder, const PathResolver* resolver)
 {
-    const std::string folder = in.category == Category::D ? extra.rutad
-                                                          : raceFolderText(conditions.ruta, programFolder);
+    std::string folder = in.category == Category::D ? extra.rutad : raceFolderText(conditions.ruta, programFolder);
+    if (resolver)
+        folder = resolver->folderText(folder);
     SeasonPaths p;
     const std::string code1 = seasonCode(in.season1);
     if (!code1.empty())
@@ -414,7 +415,8 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given, FateCollect
     GroupDInputs in = given;
     if (!in.formula)
         in.formula = formulaInEffect(extra, in.category);
-    const SeasonPaths paths = groupDDatabasePaths(in, conditions, extra, session.programFolderText());
+    const PathResolver resolver = session.resolver();
+    const SeasonPaths paths = groupDDatabasePaths(in, conditions, extra, session.programFolderText(), &resolver);
 
     // A missing database fails before anything is read or written: the work tables stay.
     const OpenedSeasons seasons = openSeasons(session, paths, in.ring, true);

@@ -77,9 +77,10 @@ GroupDInputs groupDInputs(const GroupDBoxes& boxes, Category category, std::stri
 
 // Race databases of a build, as path texts: the first season's only when its season code is not
 // empty; the second season's always. Category D uses `rutad`, the others `ruta` or the program
-// folder.
-SeasonPaths groupDDatabasePaths(const GroupDInputs& in, const Conditions& conditions,
-                                const ExtraSettings& extra, std::string_view programFolder);
+// folder. With a resolver, a folder text that names an existing folder without its trailing
+// separator is taken as that folder (PathResolver::folderText).
+SeasonPaths groupDDatabasePaths(const GroupDInputs& in, const Conditions& conditions, const ExtraSettings& extra,
+                                std::string_view programFolder, const PathResolver* resolver = nullptr);
 
 // Scoring table of categories A, B, C, E (one range) or D (three tier scans of the second
 // season, each result written once per tier it passes; the first season tier 1 only).

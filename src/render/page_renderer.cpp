@@ -1,5 +1,7 @@
 #include "render/page_renderer.hpp"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -16,10 +18,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <random>
-#include <system_error>
+#include <string_view>
 #include <utility>
 
+#include "common/checked_write.hpp"
 #include "common/patterns.hpp"
 
 namespace fs = std::filesystem;
@@ -217,27 +219,27 @@ void renderToDevice(const PageDocument& document, QPagedPaintDevice& device, con
 void renderToPdf(const PageDocument& document, const fs::path& file, const PageMargins& margins)
 {
     ensureGuiApplication();
-    std::random_device random;
-    const fs::path temp = file.parent_path() / ("." + file.filename().string() + "." + std::to_string(random()) + ".tmp");
-    std::error_code ec;
-    try {
-        {
-            QPdfWriter writer(QString::fromStdString(temp.string()));
-            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-            writer.setResolution(1200);
-            writer.setTitle(QString::fromStdString(document.title));
-            writer.setCreator(QStringLiteral("Pendolia"));
+    // Drawn in memory first: only a complete document goes to the disk, as a checked write.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly))
+            throw RenderError("no se pudo grabar el archivo PDF " + fullPathText(file) +
+                              ": no se pudo preparar la memoria");
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setResolution(1200);
+        writer.setTitle(QString::fromStdString(document.title));
+        writer.setCreator(QStringLiteral("Pendolia"));
+        try {
             renderToDevice(document, writer, margins);
+        } catch (const RenderError& e) {
+            throw RenderError("no se pudo grabar el archivo PDF " + fullPathText(file) + ": " + e.what());
         }
-        if (!fs::exists(temp, ec) || fs::file_size(temp, ec) == 0)
-            throw RenderError("no se ha escrito nada");
-        fs::rename(temp, file, ec);
-        if (ec)
-            throw RenderError(ec.message());
-    } catch (const RenderError& e) {
-        fs::remove(temp, ec);
-        throw RenderError("no se pudo grabar el archivo PDF " + file.string() + ": " + e.what());
     }
+    if (bytes.isEmpty())
+        throw RenderError("no se pudo grabar el archivo PDF " + fullPathText(file) + ": no se ha dibujado nada");
+    writeFileChecked(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void renderToPrinter(const PageDocument& document, QPrinter& printer, const PageMargins& margins)

@@ -43,8 +43,9 @@ std::string renderFontFamily(const std::string& wanted = "Courier New");
 // painted on.
 void renderToDevice(const PageDocument& document, QPagedPaintDevice& device, const PageMargins& margins = {});
 
-// The document as an A4 PDF file, written beside the target and renamed over it (an earlier file
-// stays whole when writing fails). Throws RenderError naming the file.
+// The document as an A4 PDF file: drawn in memory, then written as a checked write (an earlier
+// file stays whole when writing fails). Throws RenderError naming the file when the document
+// cannot be drawn, FileWriteError (common/checked_write.hpp) when it cannot be written.
 void renderToPdf(const PageDocument& document, const std::filesystem::path& file, const PageMargins& margins = {});
 
 // The document on a printer (A4, full page; the margins above place it). Throws RenderError.

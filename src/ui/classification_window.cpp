@@ -187,7 +187,13 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent, co
         if (text12->text().isEmpty())
             text12->setText(QStringLiteral("A:"));
     });
-    FocusEvents::onLostFocus(text12, [text12] { text12->setText(qtext(upperText(stdtext(text12->text())))); });
+    // A drive-letter destination is shown in capitals, as operators type it; a path of this system
+    // (/srv/listas/) keeps its case, which names another folder.
+    FocusEvents::onLostFocus(text12, [text12] {
+        const std::string typed = stdtext(text12->text());
+        if (isDrivePath(typed))
+            text12->setText(qtext(upperText(typed)));
+    });
 
     EnterAsTab::installForButtons(this);
     load();

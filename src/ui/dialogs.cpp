@@ -107,7 +107,8 @@ void showSaved(QWidget* parent, const QString& text, const std::filesystem::path
         full = file;
     const QString path = QString::fromStdString(full.string());
     const QString folder = QString::fromStdString(full.parent_path().string());
-    const QString message = text + QStringLiteral("\n") + path;
+    // A text that names the file already ("EL Archivo <ruta> ha sido Grabado") is shown alone.
+    const QString message = text.contains(path) ? text : text + QStringLiteral("\n") + path;
     if (hooks().message) {
         hooks().message(QStringLiteral("Aviso"), message, MessageIcon::Information);
         return;

@@ -29,7 +29,8 @@ int askChoice(QWidget* parent, const QString& title, const QString& text, const 
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& suggestedPath,
                     const QString& filter);
 
-// A file was written: `text`, then the full path; the operator may open the folder that holds it.
+// A file was written: `text`, then the full path unless `text` names it already; the operator may
+// open the folder that holds it.
 void showSaved(QWidget* parent, const QString& text, const std::filesystem::path& file);
 
 // Before a file is replaced: true when `file` does not exist or the operator agrees to replace it.

@@ -48,7 +48,7 @@ bool savePagePdf(QWidget* parent, Session& session, const PageDocument& page, co
         showFailure(parent, QStringLiteral("No se pudo guardar el archivo PDF ") + chosen, e);
         return false;
     }
-    showSaved(parent, qtext(savedFileMessage(file.filename().string())), file);
+    showSaved(parent, qtext(savedFileMessage(file)), file);
     return true;
 }
 

@@ -96,7 +96,9 @@ TEST(CertificateFile, FileBytes)
     });
     EXPECT_EQ(readFile(data / "drives" / "c" / "Archivos de Programa" / "sport C .txt"), expected);
     EXPECT_EQ(written.pathText, "C:\\Archivos de Programa\\sport C .txt");
-    EXPECT_EQ(written.message, "EL Archivo sport C .txt ha sido Grabado");
+    EXPECT_EQ(written.message, "EL Archivo " +
+                                   (data / "drives" / "c" / "Archivos de Programa" / "sport C .txt").string() +
+                                   " ha sido Grabado");
 }
 
 // The first line has no earlier pad to keep: a coefficient of another length than 6 to 8 gets

@@ -72,9 +72,10 @@ TEST_F(OutputCommandsTest, WriteListOfTheGrupoDRanking)
     ASSERT_EQ(run({"grupo-d", "--category", "A"}).exitCode, 0);
     test::CliResult r = run({"write-list", "--category", "A", "--dest", "C:\\Listas\\"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "EL Archivo sport DCategoria A.txt ha sido Grabado\n");
+    const fs::path list = fed.dir / "drives" / "c" / "Listas" / "sport DCategoria A.txt";
+    EXPECT_EQ(r.out, "EL Archivo " + list.string() + " ha sido Grabado\n");
 
-    const std::string bytes = readFile(fed.dir / "drives" / "c" / "Listas" / "sport DCategoria A.txt");
+    const std::string bytes = readFile(list);
     const auto lines = crlfLines(bytes);
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[2], sp(26) + "Listado de Palomas del Grupo D  Categoria A");
@@ -84,13 +85,15 @@ TEST_F(OutputCommandsTest, WriteListOfTheGrupoDRanking)
     EXPECT_EQ(lines[9], "  3       06-7           L2     Ana" + sp(27) + "   C2     950      2      165,00");
     EXPECT_EQ(lines[10], "  4       06-9           L9     " + sp(30) + "   " + sp(4) + "   900      1      95,000");
 
-    // --json: the file as written on this system and the message.
+    // --json: the file as written on this system and the message. The folder without its
+    // trailing separator is the same folder.
+    fs::remove(list);
     r = run({"--json", "write-list", "--category", "A", "--dest", "C:\\Listas"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto out = nlohmann::json::parse(r.out);
-    EXPECT_EQ(out.at("file"), (fed.dir / "drives" / "c" / "Listassport DCategoria A.txt").string());
-    EXPECT_EQ(out.at("message"), "EL Archivo sport DCategoria A.txt ha sido Grabado");
-    EXPECT_EQ(readFile(fed.dir / "drives" / "c" / "Listassport DCategoria A.txt"), bytes);
+    EXPECT_EQ(out.at("file"), list.string());
+    EXPECT_EQ(out.at("message"), "EL Archivo " + list.string() + " ha sido Grabado");
+    EXPECT_EQ(readFile(list), bytes);
 }
 
 TEST_F(OutputCommandsTest, WriteListFailures)
@@ -119,7 +122,8 @@ TEST_F(OutputCommandsTest, WriteCertificateOfTheGrupoCPigeon)
     ASSERT_EQ(run({"grupo-c", "--ring", "06-5", "--sex", "Macho"}).exitCode, 0);
     test::CliResult r = run({"write-certificate", "--sex", "Macho", "--dest", "C:\\Certificados\\"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "EL Archivo sport C .txt ha sido Grabado\n");
+    EXPECT_EQ(r.out, "EL Archivo " + (fed.dir / "drives" / "c" / "Certificados" / "sport C .txt").string() +
+                         " ha sido Grabado\n");
 
     const auto lines = crlfLines(readFile(fed.dir / "drives" / "c" / "Certificados" / "sport C .txt"));
     ASSERT_EQ(lines.size(), 33u);

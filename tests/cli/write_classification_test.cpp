@@ -34,9 +34,9 @@ TEST(WriteClassificationCommand, WritesTheDocumentOfTheListedRows)
                            "2007", "--dest", out});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j.at("message"), "EL Archivo " + out + "Claf12.txt ha sido Grabado");
     const auto file = fed.dir / "salida" / "Claf12.txt";
-    EXPECT_EQ(std::filesystem::canonical(j.at("file").get<std::string>()), std::filesystem::canonical(file));
+    EXPECT_EQ(j.at("message"), "EL Archivo " + file.string() + " ha sido Grabado");
+    EXPECT_EQ(j.at("file"), file.string());
 
     std::vector<std::string> lines = crlfLines(test::readFile(file));
     ASSERT_EQ(lines.size(), 17u + 2u); // the two clocked rows of the quota
@@ -57,7 +57,7 @@ TEST(WriteClassificationCommand, DisketteDriveAndLowerCaseCode)
     for (const char* dest : {"", "A:\\"}) {
         CliResult r = fed.run({"write-classification", "--race", "AB7", "--season", "2008", "--dest", dest});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out, "EL Archivo A:Clafab7.txt ha sido Grabado\n");
+        EXPECT_EQ(r.out, "EL Archivo " + (floppy / "Clafab7.txt").string() + " ha sido Grabado\n");
         EXPECT_EQ(crlfLines(test::readFile(floppy / "Clafab7.txt")).size(), 18u);
     }
 }

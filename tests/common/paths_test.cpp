@@ -84,13 +84,45 @@ TEST_F(PathResolverTest, NamesMatchWithoutRegardToCaseWhenTheExactNameIsMissing)
     EXPECT_EQ(r.resolve("C:\\datos\\Nuevo\\sport DCategoria A.txt"), c / "DATOS" / "Nuevo" / "sport DCategoria A.txt");
 }
 
-TEST_F(PathResolverTest, ATextWithoutDriveLetterIsAnOrdinaryPath)
+TEST_F(PathResolverTest, ATextWithoutDriveLetterIsAnOrdinaryPathAndARelativeOneStartsAtTheData)
 {
-    PathResolver r(data(), {{'C', "/srv/c"}});
+    PathResolver r(data(), {{'C', "/srv/c"}, {'D', "unidades/d"}});
     EXPECT_EQ(r.resolve("/srv/datos/pal07.mdb"), fs::path("/srv/datos/pal07.mdb"));
-    EXPECT_EQ(r.resolve("listas\\sport DCategoria A.txt"), fs::path("listas/sport DCategoria A.txt"));
-    EXPECT_EQ(r.resolve("1:\\x"), fs::path("1:/x"));
-    EXPECT_EQ(r.resolve(""), fs::path(""));
+    EXPECT_EQ(r.resolve("listas\\sport DCategoria A.txt"), data() / "listas" / "sport DCategoria A.txt");
+    EXPECT_EQ(r.resolve("1:\\x"), data() / "1:" / "x");
+    EXPECT_EQ(r.resolve(""), data());
+    // A relative folder of the drive map too.
+    EXPECT_EQ(r.resolve("D:\\pal07.mdb"), data() / "unidades" / "d" / "pal07.mdb");
+}
+
+// The folder rule: a folder text that names an existing folder and lacks its trailing separator
+// is taken as that folder; everything else is joined as typed.
+TEST_F(PathResolverTest, AFolderTextNamingAnExistingFolderGetsItsSeparator)
+{
+    fs::create_directories(data() / "drives" / "c" / "Datos");
+    fs::create_directories(data() / "listas");
+    fs::create_directories(dir / "srv" / "listas");
+    test::writeFile(data() / "drives" / "c" / "archivo", "x");
+    const std::string srv = (dir / "srv" / "listas").string();
+    PathResolver r(data());
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\Datos", "C:\\Datos\\"},   // an existing folder
+        {"c:\\datos", "c:\\datos\\"},   // found without regard to case
+        {"C:\\Datos\\", "C:\\Datos\\"}, // already with its separator
+        {"C:\\Nada", "C:\\Nada"},       // no such folder: joined as typed
+        {"C:\\archivo", "C:\\archivo"}, // a file, not a folder
+        {"C:", "C:"},                   // a drive alone names its current folder
+        {srv, srv + "/"},               // a path of this system keeps its own separator
+        {srv + "/", srv + "/"},
+        {"listas", "listas\\"}, // relative: from the data folder
+        {"", ""},
+    };
+    for (const auto& [text, folder] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(r.folderText(text), folder);
+    }
+    EXPECT_EQ(raceDatabasePath(r.folderText("C:\\Datos"), "07"), "C:\\Datos\\pal07.mdb");
+    EXPECT_EQ(r.resolve(raceDatabasePath(r.folderText(srv), "07")), dir / "srv" / "listas" / "pal07.mdb");
 }
 
 } // namespace

@@ -91,6 +91,28 @@ TEST(Session, TheDefaultDisketteFolderIsReadyUnlessDriveAIsMapped)
     EXPECT_FALSE(std::filesystem::exists(dir / "usb")); // a mapped drive is the operator's to provide
 }
 
+// The race-data folders given with a drive letter get every level they need, so that a fresh
+// install shows where the race databases go; a mapped drive that is not there is left alone.
+TEST(Session, TheDriveLetterRaceFoldersAreMadeWithEveryLevel)
+{
+    TempDir dir;
+    const auto data = dir / "datos";
+    {
+        Session session(data);
+        EXPECT_TRUE(std::filesystem::is_directory(data / "drives" / "c" / "Archivos de Programa" / "Zurita" / "Datos"));
+        Conditions conditions;
+        conditions.ruta = "E:\\Carreras\\2007";
+        session.settings().saveConditions(conditions);
+        ExtraSettings extra;
+        extra.rutad = "F:\\Zurita\\Datos\\";
+        extra.unidades['F'] = (dir / "usb").string();
+        session.settings().saveExtra(extra);
+    }
+    Session again(data);
+    EXPECT_TRUE(std::filesystem::is_directory(data / "drives" / "e" / "Carreras" / "2007"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "usb"));
+}
+
 TEST(Session, RaceDatabasesAreFoundThroughTheDriveMap)
 {
     TempDir dir;

@@ -8,6 +8,7 @@
 #include "common/number_text.hpp"
 #include "groupd/federation.hpp"
 #include "groupd/group_d.hpp"
+#include "support/test_support.hpp"
 
 namespace pendolia::groupd {
 namespace {
@@ -139,6 +140,35 @@ TEST_F(GroupD, DatabasePaths)
         in.season1 = c.season1;
         in.season2 = c.season2;
         SeasonPaths p = groupDDatabasePaths(in, cond, ExtraSettings{}, "/prog/data");
+        EXPECT_EQ(p.first, c.first) << c.season1;
+        EXPECT_EQ(p.second, c.second) << c.season2;
+    }
+}
+
+// Read through the drive map, a folder text that names an existing folder is that folder, with
+// or without its trailing separator; one that names nothing is joined as typed.
+TEST_F(GroupD, DatabasePathsOfAnExistingFolderWithoutItsSeparator)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "drives" / "c" / "Datos");
+    std::filesystem::create_directories(dir / "drives" / "c" / "Zurita");
+    const PathResolver resolver(dir.path());
+    ExtraSettings extra;
+    extra.rutad = "C:\\Zurita";
+    const std::string program = dir.path().string();
+    const std::vector<PathCase> cases{
+        {Category::B, "C:\\Datos", "2006", "2007", "C:\\Datos\\pal06.mdb", "C:\\Datos\\pal07.mdb"},
+        {Category::B, "C:\\Otros", "2006", "2007", "C:\\Otrospal06.mdb", "C:\\Otrospal07.mdb"},
+        {Category::C, std::nullopt, "2006", "2007", program + "/pal06.mdb", program + "/pal07.mdb"},
+        {Category::D, "C:\\Datos", "2006", "2007", "C:\\Zurita\\pal06.mdb", "C:\\Zurita\\pal07.mdb"},
+    };
+    for (const auto& c : cases) {
+        Conditions cond;
+        cond.ruta = c.ruta;
+        GroupDInputs in = inputs(c.category);
+        in.season1 = c.season1;
+        in.season2 = c.season2;
+        SeasonPaths p = groupDDatabasePaths(in, cond, extra, program, &resolver);
         EXPECT_EQ(p.first, c.first) << c.season1;
         EXPECT_EQ(p.second, c.second) << c.season2;
     }

@@ -54,7 +54,8 @@ TEST(TextList, FileBytesOfCategoryA)
     EXPECT_EQ(readFile(data / "drives" / "c" / "listas" / "sport DCategoria A.txt"), expected);
     EXPECT_EQ(written.fileName, "sport DCategoria A.txt");
     EXPECT_EQ(written.pathText, "C:\\listas\\sport DCategoria A.txt");
-    EXPECT_EQ(written.message, "EL Archivo sport DCategoria A.txt ha sido Grabado");
+    EXPECT_EQ(written.message, "EL Archivo " + (data / "drives" / "c" / "listas" / "sport DCategoria A.txt").string() +
+                                   " ha sido Grabado");
 }
 
 TEST(TextList, HeadingWordsStartAtTheirColumns)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/checked_write.hpp"
 #include "common/page_model.hpp"
 #include "render/page_renderer.hpp"
 #include "support/test_support.hpp"
@@ -174,8 +175,9 @@ TEST_F(RendererTest, FailedWriteNamesTheFileAndKeepsTheEarlierOne)
     try {
         renderToPdf(doc, missing);
         FAIL() << "no error";
-    } catch (const RenderError& e) {
-        EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "no se pudo grabar el archivo " + missing.string() + ": no existe el archivo o la carpeta");
     }
 
     const auto good = dir / "good.pdf";

@@ -11,25 +11,30 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
+#include <grp.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "certificate/certificate_file.hpp"
 #include "classification/classification_document.hpp"
+#include "cli/grupo_federation.hpp"
 #include "common/output_destination.hpp"
 #include "common/table_export.hpp"
 #include "common/text_file.hpp"
@@ -38,8 +43,8 @@
 #include "data/work_store.hpp"
 #include "groupd/text_list.hpp"
 #include "support/guards.hpp"
-#include "support/unwritable.hpp"
 #include "support/test_support.hpp"
+#include "support/unwritable.hpp"
 
 using namespace pendolia;
 using pendolia::test::TempDir;
@@ -90,12 +95,18 @@ std::string inChild(const std::function<std::string()>& body)
         EXPECT_EQ(r_, "");                                                                                             \
     } while (0)
 
+// In this child: a tmpfs of `bytes` mounted over `dir` in a private mount namespace (needs root).
+bool mountTinyTmpfs(const fs::path& dir, std::size_t bytes)
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
+}
+
 // A full disk in this child: a tmpfs of `bytes` mounted over `dir` in a private mount namespace,
 // or else a limit on the size of any file written. Returns how, or "" when neither works.
 std::string fillableDisk(const fs::path& dir, std::size_t bytes)
 {
-    if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-        ::mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0)
+    if (mountTinyTmpfs(dir, bytes))
         return "tmpfs";
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{bytes, bytes};
@@ -154,7 +165,6 @@ struct Written {
 struct Output {
     const char* name;
     const char* fileName;
-    bool messageShowsFolder; // the message names the path text, not the file name alone
     std::function<Written(const PathResolver&, const std::string&)> write;
 };
 
@@ -163,19 +173,21 @@ Written fromFile(const WrittenFile& w) { return {w.pathText, w.file, w.message};
 std::vector<Output> outputs()
 {
     return {
-        {"SharedWriter", "salida.txt", false,
+        {"SharedWriter", "salida.txt",
          [](const PathResolver& r, const std::string& dest) {
              return fromFile(writeOutputFile(r, dest, "salida.txt", {"uno", "dos"}));
          }},
-        {"GrupoDList", "sport DCategoria A.txt", false,
-         [](const PathResolver& r, const std::string& dest) { return fromFile(groupd::writeTextList(r, dest, 'A', {})); }},
-        {"GrupoCCertificate", "sport C .txt", false,
+        {"GrupoDList", "sport DCategoria A.txt",
+         [](const PathResolver& r, const std::string& dest) {
+             return fromFile(groupd::writeTextList(r, dest, 'A', {}));
+         }},
+        {"GrupoCCertificate", "sport C .txt",
          [](const PathResolver& r, const std::string& dest) {
              groupc::CertificateFileInput in;
              in.anilla = "07-1";
              return fromFile(groupc::writeCertificateFile(r, dest, in));
          }},
-        {"ClassificationDocument", "Clafv01.txt", true,
+        {"ClassificationDocument", "Clafv01.txt",
          [](const PathResolver& r, const std::string& dest) {
              ClassificationForm form;
              form.header.codigo = "V01";
@@ -190,8 +202,10 @@ std::vector<Output> outputs()
 // ---- Destinations ---------------------------------------------------------------------------
 
 // The folder box, the same for every output: empty, "A:" and "A:\" mean the diskette drive; a
-// missing folder is made (one level); the file name follows the folder text with nothing in
-// between; an earlier file is replaced whole. Every destination gets the same bytes.
+// missing folder is made (every level of a drive-letter path, one level of any other); a folder
+// text is taken as the folder it names, with or without its trailing separator; a relative one
+// starts at the data folder; an earlier file is replaced whole. Every destination gets the same
+// bytes, and the message names the full path written.
 class DestinationRulesTest : public ::testing::TestWithParam<Output> {};
 
 TEST_P(DestinationRulesTest, TheFolderTextDecidesWhereTheFileGoes)
@@ -199,9 +213,9 @@ TEST_P(DestinationRulesTest, TheFolderTextDecidesWhereTheFileGoes)
     const Output& out = GetParam();
     const std::string name = out.fileName;
     struct Rule {
-        const char* typed;
+        std::string typed;    // "@" stands for the data folder
         const char* existing; // a folder made under the data folder before writing ("" none)
-        std::string pathText;
+        std::string pathText; // "@" as above
         std::string landsAt;  // under the data folder
         const char* made;     // a folder the writer must have made ("" none)
     };
@@ -211,21 +225,35 @@ TEST_P(DestinationRulesTest, TheFolderTextDecidesWhereTheFileGoes)
         {"A:", "", "A:" + name, "drives/a/" + name, ""},
         {"C:\\Listas\\", "", "C:\\Listas\\" + name, "drives/c/Listas/" + name, "drives/c/Listas"},
         {"C:\\Listas\\", "drives/c/Listas", "C:\\Listas\\" + name, "drives/c/Listas/" + name, ""},
-        {"C:\\Listas", "", "C:\\Listas" + name, "drives/c/Listas" + name, "drives/c/Listas"},
+        {"C:\\Listas", "", "C:\\Listas\\" + name, "drives/c/Listas/" + name, "drives/c/Listas"},
+        {"C:\\Listas", "drives/c/Listas", "C:\\Listas\\" + name, "drives/c/Listas/" + name, ""},
+        {"c:\\listas", "drives/c/Listas", "c:\\listas\\" + name, "drives/c/Listas/" + name, ""},
+        {"C:\\Archivos de Programa\\Zurita\\Datos\\", "", "C:\\Archivos de Programa\\Zurita\\Datos\\" + name,
+         "drives/c/Archivos de Programa/Zurita/Datos/" + name, "drives/c/Archivos de Programa/Zurita/Datos"},
+        {"D:", "", "D:" + name, "drives/d/" + name, "drives/d"},
+        {"listas", "", "listas\\" + name, "listas/" + name, "listas"},
+        {"@/srv/listas", "srv/listas", "@/srv/listas/" + name, "srv/listas/" + name, ""},
+        {"@/srv/listas", "srv", "@/srv/listas/" + name, "srv/listas/" + name, "srv/listas"},
     };
     std::optional<std::string> bytes;
     for (const Rule& rule : rules) {
-        SCOPED_TRACE(std::string("typed \"") + rule.typed + "\", existing \"" + rule.existing + "\"");
+        SCOPED_TRACE("typed \"" + rule.typed + "\", existing \"" + rule.existing + "\"");
         TempDir data;
+        const auto placed = [&data](std::string text) {
+            if (const auto at = text.find('@'); at != std::string::npos)
+                text.replace(at, 1, data.path().string());
+            return text;
+        };
         fs::create_directories(data / "drives" / "a");
-        fs::create_directories(data / "drives" / "c");
         if (*rule.existing)
             fs::create_directories(data / rule.existing);
         const PathResolver resolver(data.path());
-        const Written w = out.write(resolver, rule.typed);
-        EXPECT_EQ(w.pathText, rule.pathText);
+        EXPECT_EQ(outputTarget(resolver, placed(rule.typed), name).lexically_normal(),
+                  (data / rule.landsAt).lexically_normal());
+        const Written w = out.write(resolver, placed(rule.typed));
+        EXPECT_EQ(w.pathText, placed(rule.pathText));
         EXPECT_EQ(w.file.lexically_normal(), (data / rule.landsAt).lexically_normal());
-        EXPECT_EQ(w.message, "EL Archivo " + (out.messageShowsFolder ? rule.pathText : name) + " ha sido Grabado");
+        EXPECT_EQ(w.message, "EL Archivo " + (data / rule.landsAt).lexically_normal().string() + " ha sido Grabado");
         ASSERT_TRUE(fs::is_regular_file(data / rule.landsAt));
         if (*rule.made) {
             EXPECT_TRUE(fs::is_directory(data / rule.made));
@@ -237,8 +265,6 @@ TEST_P(DestinationRulesTest, TheFolderTextDecidesWhereTheFileGoes)
         } else {
             bytes = written;
         }
-        // The diskette drive gets no folder of its own making.
-        EXPECT_EQ(std::distance(fs::directory_iterator(data / "drives"), fs::directory_iterator()), 2);
     }
 
     // Writing again over a longer earlier file replaces it whole.
@@ -280,6 +306,10 @@ TEST_P(FailingDestinationTest, AFolderThatCannotBeCreated)
     EXPECT_FALSE(fs::exists(dir / "no"));
     // A diskette drive without medium.
     expectFailure("A:", "A:");
+    // A drive mapped to a folder that is not there is without medium too: nothing is made in it.
+    resolver = PathResolver(dir.path(), {{'C', (dir / "usb").string()}});
+    expectFailure("C:\\Listas\\", "la unidad C:");
+    EXPECT_FALSE(fs::exists(dir / "usb"));
 }
 
 TEST_P(FailingDestinationTest, AFolderThatCannotBeWrittenKeepsTheEarlierFile)
@@ -415,6 +445,281 @@ TEST(FullDisk, AWorkTableWriteThatDoesNotFitKeepsThePreviousTables)
         return "";
     }));
 }
+
+// ---- Failing destinations of pendolia-cli ---------------------------------------------------
+//
+// Each way a destination can fail, met by each output of the command line it applies to: a text
+// file (write-list), a PDF (print-certificate) and standard output (grupo-d --json, redirected).
+// A failure is exit status 1 with the reason on stderr; the earlier file stays as it was and no
+// temporary file is left beside it. A symbolic link is written through, and a temporary file left
+// by an interrupted run is cleared by the next write.
+
+enum class Sink { TextFile, Pdf, StandardOutput };
+
+const char* sinkName(Sink sink)
+{
+    switch (sink) {
+    case Sink::TextFile: return "TextFile";
+    case Sink::Pdf: return "Pdf";
+    case Sink::StandardOutput: return "StandardOutput";
+    }
+    return "";
+}
+
+// The command that sends `sink` into `folder`, and the file it writes there.
+struct SinkRun {
+    std::vector<std::string> args;
+    fs::path file;
+};
+
+SinkRun sinkRun(Sink sink, const fs::path& folder)
+{
+    switch (sink) {
+    case Sink::TextFile: return {{"write-list", "--dest", folder.string() + "/"}, folder / "sport DCategoria A.txt"};
+    case Sink::Pdf:
+        return {{"print-certificate", "--group", "d", "--ring", "06-0012", "--sex", "Macho", "--pdf",
+                 (folder / "certificado.pdf").string()},
+                folder / "certificado.pdf"};
+    case Sink::StandardOutput: return {{"--json", "grupo-d", "--category", "A"}, folder / "salida.json"};
+    }
+    return {};
+}
+
+test::CliResult runSink(const std::string& dataDir, Sink sink, const SinkRun& run)
+{
+    const char* env = std::getenv("PENDOLIA_CLI");
+    std::vector<std::string> args{env && *env ? env : PENDOLIA_CLI_PATH, "--data-dir", dataDir};
+    args.insert(args.end(), run.args.begin(), run.args.end());
+    if (sink == Sink::StandardOutput) // as a shell redirection does it
+        args.insert(args.begin(), {"/bin/sh", "-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", run.file.string()});
+    return test::runProgram(args);
+}
+
+// Files whose name marks them as a writer's temporary file.
+std::vector<std::string> temporaries(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            found.push_back(name);
+    }
+    return found;
+}
+
+enum class Setting { Here, FullDisk, OrdinaryUser };
+
+struct FailingCliDestination {
+    const char* name;
+    // The outputs this way of failing applies to, each with what the message must say (nullptr:
+    // the write succeeds).
+    std::map<Sink, const char*> outcomes;
+    Setting setting;
+    // Puts the destination in place (the earlier file is there already unless the sink is
+    // standard output); returns "" or "SKIP: why".
+    std::function<std::string(const fs::path& folder, const fs::path& file)> prepare;
+    // What must hold afterwards besides the status, the message and the temporary files.
+    std::function<std::string(const fs::path& folder, const fs::path& file, Sink sink)> check;
+};
+
+const std::string kEarlier = "anterior\r\n";
+
+std::string earlierKept(const fs::path&, const fs::path& file, Sink sink)
+{
+    return sink == Sink::StandardOutput || test::readFile(file) == kEarlier ? "" : "the earlier file was changed";
+}
+
+// Fills the file system of `folder` up to the last byte.
+std::string fillUp(const fs::path& folder, const fs::path&)
+{
+    const int fd = ::open((folder / "relleno").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return "cannot create the filler file";
+    for (const std::size_t size : {std::size_t{4096}, std::size_t{1}}) {
+        const std::string chunk(size, 'r');
+        while (::write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+    }
+    ::close(fd);
+    return "";
+}
+
+std::vector<FailingCliDestination> failingCliDestinations()
+{
+    constexpr const char* kFull = "no queda espacio en el disco";
+    return {
+        {"FullDisk",
+         {{Sink::TextFile, kFull}, {Sink::Pdf, kFull}, {Sink::StandardOutput, kFull}},
+         Setting::FullDisk,
+         fillUp,
+         earlierKept},
+        // The file name leads to /dev/full: as a file to replace, a device is refused; as standard
+        // output, every write to it fails.
+        {"DevFull",
+         {{Sink::TextFile, "es un dispositivo, no un archivo"},
+          {Sink::Pdf, "es un dispositivo, no un archivo"},
+          {Sink::StandardOutput, kFull}},
+         Setting::Here,
+         [](const fs::path&, const fs::path& file) {
+             fs::remove(file);
+             fs::create_symlink("/dev/full", file);
+             return std::string();
+         },
+         [](const fs::path&, const fs::path& file, Sink) {
+             std::error_code ec;
+             return fs::is_symlink(file, ec) && fs::read_symlink(file, ec) == "/dev/full"
+                        ? std::string()
+                        : std::string("the link to /dev/full was replaced");
+         }},
+        {"ReadOnlyFolder",
+         {{Sink::TextFile, "permiso denegado"}, {Sink::Pdf, "permiso denegado"}},
+         Setting::OrdinaryUser,
+         [](const fs::path& folder, const fs::path&) {
+             fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+             return std::string();
+         },
+         earlierKept},
+        {"Fifo",
+         {{Sink::TextFile, "es una tubería (fifo), no un archivo"},
+          {Sink::Pdf, "es una tubería (fifo), no un archivo"}},
+         Setting::Here,
+         [](const fs::path&, const fs::path& file) {
+             fs::remove(file);
+             return ::mkfifo(file.c_str(), 0644) == 0 ? std::string() : std::string("SKIP: mkfifo failed");
+         },
+         [](const fs::path&, const fs::path& file, Sink) {
+             return fs::is_fifo(file) ? std::string() : std::string("the fifo was replaced");
+         }},
+        {"SymbolicLink",
+         {{Sink::TextFile, nullptr}, {Sink::Pdf, nullptr}},
+         Setting::Here,
+         [](const fs::path& folder, const fs::path& file) {
+             // A relative link into another folder, which holds the earlier file.
+             fs::create_directory(folder / "real");
+             fs::rename(file, folder / "real" / file.filename());
+             fs::create_symlink(fs::path("real") / file.filename(), file);
+             return std::string();
+         },
+         [](const fs::path& folder, const fs::path& file, Sink) {
+             const std::string bytes = test::readFile(folder / "real" / file.filename());
+             if (!fs::is_symlink(file))
+                 return std::string("the link was replaced by a file");
+             if (bytes == kEarlier || bytes.empty())
+                 return std::string("the file the link leads to was not written");
+             if (!temporaries(folder / "real").empty())
+                 return std::string("a temporary file was left beside the link's target");
+             return std::string();
+         }},
+        {"LeftoverOfAnInterruptedRun",
+         {{Sink::TextFile, nullptr}, {Sink::Pdf, nullptr}},
+         Setting::Here,
+         [](const fs::path&, const fs::path& file) {
+             test::writeFile(checkedWriteTemporary(file), "half a file from a run that was cut off");
+             return std::string();
+         },
+         [](const fs::path&, const fs::path& file, Sink) {
+             return test::readFile(file) != kEarlier ? std::string() : std::string("the file was not written");
+         }},
+    };
+}
+
+struct CliDestinationCase {
+    FailingCliDestination destination;
+    Sink sink;
+};
+
+void PrintTo(const CliDestinationCase& c, std::ostream* os)
+{
+    *os << c.destination.name << " / " << sinkName(c.sink);
+}
+
+std::vector<CliDestinationCase> cliDestinationCases()
+{
+    std::vector<CliDestinationCase> cases;
+    for (const auto& d : failingCliDestinations())
+        for (const auto& [sink, reason] : d.outcomes)
+            cases.push_back({d, sink});
+    return cases;
+}
+
+// Runs the output against the destination; "" when all held, else what did not.
+std::string meetDestination(const FailingCliDestination& d, Sink sink, const std::string& dataDir,
+                            const fs::path& folder)
+{
+    const SinkRun run = sinkRun(sink, folder);
+    if (sink != Sink::StandardOutput)
+        test::writeFile(run.file, kEarlier);
+    if (std::string r = d.prepare(folder, run.file); !r.empty())
+        return r;
+    const test::CliResult result = runSink(dataDir, sink, run);
+    std::string report;
+    if (const char* reason = d.outcomes.at(sink)) {
+        if (result.exitCode != 1)
+            report += "exit status " + std::to_string(result.exitCode) + " instead of 1; ";
+        if (!contains(result.err, std::string("pendolia-cli: ")) || !contains(result.err, reason))
+            report += std::string("stderr does not say \"") + reason + "\": " + result.err + "; ";
+    } else if (result.exitCode != 0) {
+        report += "failed: " + result.err + "; ";
+    }
+    if (const auto left = temporaries(folder); !left.empty())
+        report += "a temporary file was left: " + left.front() + "; ";
+    report += d.check(folder, run.file, sink);
+    return report;
+}
+
+class FailingCliDestinationTest : public ::testing::TestWithParam<CliDestinationCase> {
+protected:
+    void SetUp() override
+    {
+        fed.SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        const test::CliResult built = fed.cli({"grupo-d", "--category", "A"});
+        ASSERT_EQ(built.exitCode, 0) << built.err;
+        fs::create_directory(folder);
+    }
+    test::GrupoFederation fed;
+    fs::path folder = fed.dir / "salida";
+};
+
+TEST_P(FailingCliDestinationTest, FailsWithStatusOneAndKeepsTheEarlierFile)
+{
+    const FailingCliDestination& d = GetParam().destination;
+    const Sink sink = GetParam().sink;
+    switch (d.setting) {
+    case Setting::Here: EXPECT_CHILD_OK(meetDestination(d, sink, fed.dataDir, folder)); break;
+    case Setting::FullDisk:
+        EXPECT_CHILD_OK(inChild([&]() -> std::string {
+            if (!mountTinyTmpfs(folder, 256 * 1024))
+                return "SKIP: a tmpfs cannot be mounted here (it needs root)";
+            return meetDestination(d, sink, fed.dataDir, folder);
+        }));
+        break;
+    case Setting::OrdinaryUser:
+        if (::geteuid() != 0) {
+            EXPECT_CHILD_OK(meetDestination(d, sink, fed.dataDir, folder));
+            break;
+        }
+        // Root writes anywhere: the command runs as the unprivileged user "nobody", who owns the
+        // data folder.
+        constexpr uid_t kNobody = 65534;
+        for (const auto& entry : fs::recursive_directory_iterator(fed.dir.path()))
+            (void)!::lchown(entry.path().c_str(), kNobody, kNobody);
+        (void)!::chown(fed.dir.path().c_str(), kNobody, kNobody);
+        EXPECT_CHILD_OK(inChild([&]() -> std::string {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                return "SKIP: cannot become an ordinary user here";
+            return meetDestination(d, sink, fed.dataDir, folder);
+        }));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, FailingCliDestinationTest, ::testing::ValuesIn(cliDestinationCases()),
+                         [](const auto& info) {
+                             return std::string(info.param.destination.name) + "_" + sinkName(info.param.sink);
+                         });
 
 // ---- Read-only databases ------------------------------------------------------------------
 

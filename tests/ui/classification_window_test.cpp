@@ -117,7 +117,7 @@ TEST_F(ClassificationWindowTest, OutputsAreDisabledWhenThereIsNothingToShow)
     }
 }
 
-TEST_F(ClassificationWindowTest, TheDestinationBoxOffersTheDiskDriveAndUpperCasesThePath)
+TEST_F(ClassificationWindowTest, TheDestinationBoxOffersTheDiskDriveAndUpperCasesADrivePath)
 {
     auto session = openSession("0701");
     ClassificationWindow window(*session);
@@ -137,6 +137,11 @@ TEST_F(ClassificationWindowTest, TheDestinationBoxOffersTheDiskDriveAndUpperCase
     EXPECT_TRUE(frame1->isVisible());
     EXPECT_EQ(window.box(12)->text(), QStringLiteral("C:\\LISTAS\\"));
     EXPECT_TRUE(dialogs.messages.empty());
+
+    // A path of this system keeps its case: /srv/Listas/ and /SRV/LISTAS/ are different folders.
+    window.box(12)->setText(QStringLiteral("/srv/Listas/"));
+    QTest::mouseClick(button(&window, 6), Qt::LeftButton);
+    EXPECT_EQ(window.box(12)->text(), QStringLiteral("/srv/Listas/"));
 }
 
 TEST_F(ClassificationWindowTest, SiWritesTheDocumentOfTheListShown)
@@ -154,10 +159,9 @@ TEST_F(ClassificationWindowTest, SiWritesTheDocumentOfTheListShown)
     QTest::mouseClick(button(&window, 5), Qt::LeftButton); // "&Si" with "A:"
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
-// The message names the full path written on its second line.
-    EXPECT_EQ(dialogs.messages[0].text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("EL Archivo A:Claf0701.txt ha sido Grabado"));
-    EXPECT_TRUE(dialogs.messages[0].text.section(QLatin1Char('\n'), 1).startsWith(QLatin1Char('/'))) << dialogs.messages[0].text.toStdString();
-    EXPECT_TRUE(dialogs.messages[0].text.section(QLatin1Char('\n'), 1).endsWith(QStringLiteral("/Claf0701.txt"))) << dialogs.messages[0].text.toStdString();
+    // The message names the full path written.
+    EXPECT_EQ(dialogs.messages[0].text,
+              QString::fromStdString("EL Archivo " + (driveA / "Claf0701.txt").string() + " ha sido Grabado"));
     EXPECT_FALSE(window.findChild<QGroupBox*>(QStringLiteral("Frame1"))->isVisible());
     const std::string file = readFile(driveA / "Claf0701.txt");
     EXPECT_NE(file.find("DAIMIEL"), std::string::npos);

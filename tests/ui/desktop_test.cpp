@@ -521,8 +521,7 @@ TEST_F(DesktopTest, TheTextListAsksBeforeReplacingAndNamesTheFullPath)
     write();
     EXPECT_NE(readFile(file), "anterior");
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("EL Archivo sport DCategoria A.txt ha sido Grabado")));
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QString::fromStdString(file.string())));
+    EXPECT_EQ(dialogs.messages[0].text, QString::fromStdString("EL Archivo " + file.string() + " ha sido Grabado"));
 }
 
 // ---- Sizes and first start --------------------------------------------------------------------

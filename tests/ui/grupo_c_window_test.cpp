@@ -226,10 +226,10 @@ TEST_F(GrupoCWindowTest, DocumentoWritesTheCertificateFileIntoThePresetFolder)
     QTest::mouseClick(button(&window, 7), Qt::LeftButton);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
-// The message names the full path written on its second line.
-    EXPECT_EQ(dialogs.messages[0].text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("EL Archivo sport C .txt ha sido Grabado"));
-    EXPECT_TRUE(dialogs.messages[0].text.section(QLatin1Char('\n'), 1).startsWith(QLatin1Char('/'))) << dialogs.messages[0].text.toStdString();
-    EXPECT_TRUE(dialogs.messages[0].text.section(QLatin1Char('\n'), 1).endsWith(QStringLiteral("/sport C .txt"))) << dialogs.messages[0].text.toStdString();
+    // The message names the full path written.
+    EXPECT_EQ(dialogs.messages[0].text,
+              QString::fromStdString("EL Archivo " + (driveC / "Archivos de Programa" / "sport C .txt").string() +
+                                     " ha sido Grabado"));
     EXPECT_FALSE(frame4->isVisible());
     const std::string file = readFile(driveC / "Archivos de Programa" / "sport C .txt");
     EXPECT_NE(file.find("06-100"), std::string::npos);

@@ -319,10 +319,10 @@ TEST_F(GrupoDWindowTest, DocumentoWritesTheTextListToTheFolderTyped)
     QTest::mouseClick(button(&window, "Command5"), Qt::LeftButton);
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("Aviso"));
-// The message names the full path written on its second line.
-    EXPECT_EQ(dialogs.messages[1].text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("EL Archivo sport DCategoria A.txt ha sido Grabado"));
-    EXPECT_TRUE(dialogs.messages[1].text.section(QLatin1Char('\n'), 1).startsWith(QLatin1Char('/'))) << dialogs.messages[1].text.toStdString();
-    EXPECT_TRUE(dialogs.messages[1].text.section(QLatin1Char('\n'), 1).endsWith(QStringLiteral("/sport DCategoria A.txt"))) << dialogs.messages[1].text.toStdString();
+    // The message names the full path written.
+    EXPECT_EQ(
+        dialogs.messages[1].text,
+        QString::fromStdString("EL Archivo " + (folder / "sport DCategoria A.txt").string() + " ha sido Grabado"));
     EXPECT_FALSE(frame5->isVisible());
     const std::string file = readFile(folder / "sport DCategoria A.txt");
     EXPECT_NE(file.find("06-100"), std::string::npos);
@@ -353,10 +353,8 @@ TEST_F(GrupoDWindowTest, ImprimirWithoutAPrinterOffersAPdfFile)
     EXPECT_EQ(dialogs.savePrompts, 2);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
-// The message names the full path written on its second line.
-    EXPECT_EQ(dialogs.messages.back().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("EL Archivo certificado.pdf ha sido Grabado"));
-    EXPECT_TRUE(dialogs.messages.back().text.section(QLatin1Char('\n'), 1).startsWith(QLatin1Char('/'))) << dialogs.messages.back().text.toStdString();
-    EXPECT_TRUE(dialogs.messages.back().text.section(QLatin1Char('\n'), 1).endsWith(QStringLiteral("/certificado.pdf"))) << dialogs.messages.back().text.toStdString();
+    // The message names the full path written.
+    EXPECT_EQ(dialogs.messages.back().text, QString::fromStdString("EL Archivo " + pdf.string() + " ha sido Grabado"));
 }
 
 TEST_F(GrupoDWindowTest, ClasificacionesAsksAndOpensTheRaceOfTheSelectedHistoryRow)
