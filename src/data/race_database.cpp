@@ -366,10 +366,15 @@ void scanTable(MdbHandle* mdb, const JetGeometry& g, const std::string& shownPat
             damaged(shownPath, "no se puede leer la tabla " + tableName);
         if (progress)
             progress();
-        // A map entry for a page that is not one of this table's data pages is passed over, as
-        // libmdb does.
-        if (mdb->pg_buf[0] != MDB_PAGE_DATA || static_cast<std::uint32_t>(mdb_get_int32(mdb->pg_buf, 4)) != entry->table_pg)
+        // The map names only pages the table owns: its data pages and the pages of its long
+        // values (memo text kept apart, marked "LVAL"), which are read through the rows. Any
+        // other page (zeroed, of another kind, a data page of another table) means the rows
+        // that were there are lost, which must not pass as a season with fewer results.
+        if (mdb->pg_buf[0] == MDB_PAGE_DATA && std::memcmp(mdb->pg_buf + 4, "LVAL", 4) == 0)
             continue;
+        if (mdb->pg_buf[0] != MDB_PAGE_DATA || static_cast<std::uint32_t>(mdb_get_int32(mdb->pg_buf, 4)) != entry->table_pg)
+            damaged(shownPath, "la página " + std::to_string(pg) + " de la tabla " + tableName +
+                                   " no es una de sus páginas de datos");
         table->cur_phys_pg = pg;
         const unsigned rows = static_cast<unsigned>(mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset));
         for (unsigned r = 0; r < rows; ++r) {
