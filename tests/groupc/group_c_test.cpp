@@ -5,6 +5,7 @@
 #include "common/number_text.hpp"
 #include "groupc/group_c.hpp"
 #include "groupd/federation.hpp"
+#include "support/guards.hpp"
 
 namespace pendolia::groupc {
 namespace {
@@ -15,8 +16,8 @@ using test::season;
 
 class GroupC : public ::testing::Test {
 protected:
-    void SetUp() override { setDecimalSign('.'); }
-    void TearDown() override { setDecimalSign(0); }
+    // Numbers are compared as texts with a decimal point, whatever the locale.
+    pendolia::test::PinnedDecimalSign decimalSign_{'.'};
 };
 
 GroupCInputs inputs(const std::string& ring = "06-1")

@@ -8,6 +8,7 @@
 #include "common/number_text.hpp"
 #include "groupd/federation.hpp"
 #include "groupd/group_d.hpp"
+#include "support/guards.hpp"
 
 namespace pendolia::groupd {
 namespace {
@@ -18,8 +19,8 @@ using test::season;
 
 class GroupD : public ::testing::Test {
 protected:
-    void SetUp() override { setDecimalSign('.'); }
-    void TearDown() override { setDecimalSign(0); }
+    // Numbers are compared as texts with a decimal point, whatever the locale.
+    pendolia::test::PinnedDecimalSign decimalSign_{'.'};
 };
 
 GroupDInputs inputs(Category c, std::string from = "0", std::string to = "1000", std::string kms = "0",
