@@ -30,10 +30,10 @@ explain::ExplainRequest requestFor(Session& session, const ExplainOptions& o, co
             throw UsageError("--category espera A, B, C, D o E, no " + *o.category);
         groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions, *category);
         if (o.season1)
-            boxes.text1 = *o.season1;
+            boxes.season1 = *o.season1;
         if (o.season2)
-            boxes.text2 = *o.season2;
-        if (boxes.text2.empty())
+            boxes.season2 = *o.season2;
+        if (boxes.season2.empty())
             throw UsageError("falta la segunda temporada: indique --season2 o grabe año2 con config set");
         return explain::ExplainRequest::groupD(groupd::groupDInputs(boxes, *category, ""), ring);
     }
@@ -41,10 +41,10 @@ explain::ExplainRequest requestFor(Session& session, const ExplainOptions& o, co
         throw UsageError("--group c necesita --sex Macho o Hembra");
     groupc::GroupCBoxes boxes = groupc::groupCBoxes(conditions);
     if (o.season1)
-        boxes.text1 = *o.season1;
+        boxes.season1 = *o.season1;
     if (o.season2)
-        boxes.text2 = *o.season2;
-    if (boxes.text2.empty())
+        boxes.season2 = *o.season2;
+    if (boxes.season2.empty())
         throw UsageError("falta la segunda temporada: indique --season2 o grabe año2 con config set");
     return explain::ExplainRequest::groupC(groupc::groupCInputs(boxes, *o.sex, ring), ring);
 }

@@ -47,10 +47,10 @@ void runGrupoC(CliEnv& env, const GrupoCOptions& o)
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
     groupc::GroupCBoxes boxes = groupc::groupCBoxes(conditions);
     if (o.season1)
-        boxes.text1 = *o.season1;
+        boxes.season1 = *o.season1;
     if (o.season2)
-        boxes.text2 = *o.season2;
-    if (boxes.text2.empty())
+        boxes.season2 = *o.season2;
+    if (boxes.season2.empty())
         throw UsageError("falta la segunda temporada: indique --season2 o grabe año2 con config set");
     const groupc::GroupCInputs in = groupc::groupCInputs(boxes, o.sex, ring);
 

@@ -69,10 +69,10 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
     groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions, category);
     if (o.season1)
-        boxes.text1 = *o.season1;
+        boxes.season1 = *o.season1;
     if (o.season2)
-        boxes.text2 = *o.season2;
-    if (boxes.text2.empty())
+        boxes.season2 = *o.season2;
+    if (boxes.season2.empty())
         throw UsageError("falta la segunda temporada: indique --season2 o grabe año2 con config set");
     const std::string ring = o.ring ? normaliseRingBox(*o.ring) : std::string();
     const groupd::GroupDInputs in = groupd::groupDInputs(boxes, category, ring);

@@ -92,7 +92,8 @@ public:
     // naming file, table and field, as does a missing table. The first `early` fields are
     // converted first and `keep` (may be empty) decides on them whether the others are converted
     // and the row is handed on (`keep` runs where the file is read: it must only decide). Deleted
-    // rows are skipped. A damaged table (pages missing or unreadable) throws RaceDbError.
+    // rows are skipped. A damaged table (pages missing or unreadable, or a page its usage map names
+    // that is not one of its data pages) throws RaceDbError naming the file and the page.
     void scan(const std::string& table, const std::vector<std::string>& fields,
               const std::vector<std::string>& required, std::size_t early,
               const std::function<bool(const std::vector<Value>&)>& keep,

@@ -21,21 +21,21 @@ GroupCBoxes groupCBoxes(const Conditions& cond)
     b.wciento = loadedInt32(cond.ciento);
     b.wconcursante = loadedInt32(cond.concursante);
     b.wpalomas = loadedInt32(cond.palomas);
-    b.text1 = joinedText(cond.ano1);
-    b.text2 = joinedText(cond.ano2);
-    b.text3 = std::to_string(b.wconcursante);
-    b.text4 = joinedText(cond.km);
-    b.text5 = std::to_string(b.wpalomas);
-    b.text6 = std::to_string(b.wciento);
-    b.text7 = joinedText(cond.km7);
-    b.text8 = joinedText(cond.km30);
-    b.label7 = "Total Km        " + b.text1 + "            " + b.text2;
-    b.text9 = joinedText(cond.ckm1);
-    b.text10 = joinedText(cond.ckm2);
-    b.text11 = derivedKm(b.text9, b.text7);
-    b.text12 = derivedKm(b.text10, b.text7);
-    b.text13 = derivedKm(b.text9, b.text8);
-    b.text14 = derivedKm(b.text10, b.text8);
+    b.season1 = joinedText(cond.ano1);
+    b.season2 = joinedText(cond.ano2);
+    b.members = std::to_string(b.wconcursante);
+    b.km = joinedText(cond.km);
+    b.pigeons = std::to_string(b.wpalomas);
+    b.percentage = std::to_string(b.wciento);
+    b.shareFirst = joinedText(cond.km7);
+    b.shareSecond = joinedText(cond.km30);
+    b.kmHeading = "Total Km        " + b.season1 + "            " + b.season2;
+    b.targetMale = joinedText(cond.ckm1);
+    b.targetFemale = joinedText(cond.ckm2);
+    b.maleFirst = derivedKm(b.targetMale, b.shareFirst);
+    b.femaleFirst = derivedKm(b.targetFemale, b.shareFirst);
+    b.maleSecond = derivedKm(b.targetMale, b.shareSecond);
+    b.femaleSecond = derivedKm(b.targetFemale, b.shareSecond);
     return b;
 }
 
@@ -45,12 +45,12 @@ GroupCInputs groupCInputs(const GroupCBoxes& b, std::string_view sex, std::strin
     in.wciento = b.wciento;
     in.wconcursante = b.wconcursante;
     in.wpalomas = b.wpalomas;
-    in.season1 = b.text1;
-    in.season2 = b.text2;
-    in.maleFirst = b.text11;
-    in.femaleFirst = b.text12;
-    in.maleSecond = b.text13;
-    in.femaleSecond = b.text14;
+    in.season1 = b.season1;
+    in.season2 = b.season2;
+    in.maleFirst = b.maleFirst;
+    in.femaleFirst = b.femaleFirst;
+    in.maleSecond = b.maleSecond;
+    in.femaleSecond = b.femaleSecond;
     in.sex = std::string(sex);
     in.canilla = trimBlanks(ringBox);
     return in;
@@ -143,13 +143,7 @@ WorkTables qualifyPigeons(const GroupCInputs& in, std::vector<ScoringRow> rows, 
         if (qualifies)
             out.totals.push_back(totalsRow(t));
         if (fates && fates->follows(t.anilla)) {
-            PigeonVerdict v;
-            v.anilla = t.anilla;
-            v.licencia = t.licencia;
-            v.ranked = qualifies;
-            v.races = t.races;
-            v.km = t.km;
-            v.coef = storedCoef(t.coef);
+            PigeonVerdict v = pigeonVerdict(t, qualifies);
             v.kmFirstSeason = kmFirst;
             v.kmOtherSeasons = kmOther;
             v.requiredFirst = req.firstSeason;

@@ -24,13 +24,13 @@ using namespace scoring;
 // as 0) and the box texts, with the four kilometre boxes derived from targets and shares.
 struct GroupCBoxes {
     std::int32_t wciento = 0, wconcursante = 0, wpalomas = 0;
-    std::string text1, text2;        // seasons
-    std::string text3, text4, text5, text6; // Socios, Km, Palomas, %
-    std::string text7, text8;        // share of the target per season (%)
-    std::string label7;              // heading of the kilometre block
-    std::string text9, text10;       // total km for males, females
-    std::string text11, text12;      // males / females, first season
-    std::string text13, text14;      // males / females, second season
+    std::string season1, season2;
+    std::string members, km, pigeons, percentage; // "Socios", "Km", "Palomas", "%"
+    std::string shareFirst, shareSecond;          // share of the kilometre target per season (%)
+    std::string kmHeading;                        // heading of the kilometre block
+    std::string targetMale, targetFemale;         // total kilometres for males, females
+    std::string maleFirst, femaleFirst;           // kilometres per sex, first season (derived)
+    std::string maleSecond, femaleSecond;         // kilometres per sex, second season (derived)
 };
 GroupCBoxes groupCBoxes(const Conditions& conditions);
 
@@ -39,11 +39,11 @@ std::string derivedKm(std::string_view targetText, std::string_view shareText);
 
 struct GroupCInputs {
     std::int32_t wciento = 0, wconcursante = 0, wpalomas = 0;
-    std::string season1, season2;         // Text1, Text2
-    std::string maleFirst, femaleFirst;   // Text11, Text12
-    std::string maleSecond, femaleSecond; // Text13, Text14
-    std::string sex;                      // Combo1
-    std::string canilla;                  // trimmed Text15
+    std::string season1, season2;
+    std::string maleFirst, femaleFirst;   // kilometres per sex, first season
+    std::string maleSecond, femaleSecond; // kilometres per sex, second season
+    std::string sex;                      // "Macho" or "Hembra", as the sex list shows it
+    std::string canilla;                  // the judged pigeon's ring, trimmed
 };
 GroupCInputs groupCInputs(const GroupCBoxes& boxes, std::string_view sex, std::string_view ringBox);
 

@@ -123,23 +123,23 @@ GroupDBoxes groupDBoxes(const Conditions& cond, Category category)
         b.loaded.pigeons[1] = loadedInt32(cond.palomas62);
         b.loaded.pigeons[2] = loadedInt32(cond.palomas63);
     }
-    b.text1 = joinedText(cond.ano1);
-    b.text2 = joinedText(cond.ano2);
-    b.text3 = wholeText(cond.*set.km); // kilometres are held as a whole number
-    b.text4 = wholeBox(b.loaded.percentage);
-    b.text5 = wholeText(cond.*set.concurso);
-    b.text6 = wholeBox(b.loaded.members);
-    b.text7 = wholeBox(b.loaded.pigeons[0]);
-    b.text9 = joinedText(cond.*set.desde); // the lower bound is shown as read
-    b.text10 = wholeText(cond.*set.hasta);
+    b.season1 = joinedText(cond.ano1);
+    b.season2 = joinedText(cond.ano2);
+    b.kms = wholeText(cond.*set.km); // kilometres are held as a whole number
+    b.percentage = wholeBox(b.loaded.percentage);
+    b.races = wholeText(cond.*set.concurso);
+    b.members = wholeBox(b.loaded.members);
+    b.pigeons1 = wholeBox(b.loaded.pigeons[0]);
+    b.from1 = joinedText(cond.*set.desde); // the lower bound is shown as read
+    b.to1 = wholeText(cond.*set.hasta);
     if (category == Category::D) {
         b.tierBoxesVisible = true;
-        b.text11 = wholeBox(b.loaded.pigeons[1]);
-        b.text14 = wholeBox(b.loaded.pigeons[2]);
-        b.text12 = joinedText(cond.dist621);
-        b.text13 = joinedText(cond.dist622);
-        b.text16 = joinedText(cond.dist631);
-        b.text17 = joinedText(cond.dist632);
+        b.pigeons2 = wholeBox(b.loaded.pigeons[1]);
+        b.pigeons3 = wholeBox(b.loaded.pigeons[2]);
+        b.from2 = joinedText(cond.dist621);
+        b.to2 = joinedText(cond.dist622);
+        b.from3 = joinedText(cond.dist631);
+        b.to3 = joinedText(cond.dist632);
     }
     return b;
 }
@@ -149,16 +149,16 @@ GroupDInputs groupDInputs(const GroupDBoxes& b, Category category, std::string_v
     GroupDInputs in;
     in.category = category;
     in.loaded = b.loaded;
-    in.season1 = b.text1;
-    in.season2 = b.text2;
-    in.kms = b.text3;
-    in.races = b.text5;
-    in.from1 = b.text9;
-    in.to1 = b.text10;
-    in.from2 = b.text12;
-    in.to2 = b.text13;
-    in.from3 = b.text16;
-    in.to3 = b.text17;
+    in.season1 = b.season1;
+    in.season2 = b.season2;
+    in.kms = b.kms;
+    in.races = b.races;
+    in.from1 = b.from1;
+    in.to1 = b.to1;
+    in.from2 = b.from2;
+    in.to2 = b.to2;
+    in.from3 = b.from3;
+    in.to3 = b.to3;
     in.ring = trimBlanks(ringBox);
     return in;
 }
@@ -243,13 +243,7 @@ void noteVerdict(FateCollector* fates, const PigeonTotals& t, bool ranked, doubl
 {
     if (!fates || !fates->follows(t.anilla))
         return;
-    PigeonVerdict v;
-    v.anilla = t.anilla;
-    v.licencia = t.licencia;
-    v.ranked = ranked;
-    v.races = t.races;
-    v.km = t.km;
-    v.coef = storedCoef(t.coef);
+    PigeonVerdict v = pigeonVerdict(t, ranked);
     v.minKm = minKm;
     fates->noteVerdict(std::move(v));
 }

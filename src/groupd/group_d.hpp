@@ -41,15 +41,20 @@ struct CategoryConditions {
     std::array<std::int32_t, 3> pigeons{0, 0, 0};
 };
 
-// The texts the window shows for a category, and the conditions it loaded.
+// The texts the window shows for a category, and the conditions it loaded. The percentage,
+// members and pigeons texts are shown only: a build takes those values from `loaded`.
 struct GroupDBoxes {
     std::string frameCaption;
-    std::string text1, text2;              // seasons
-    std::string text3, text4, text5, text6, text7; // Kms, %, Concursos, Socios, Palomas
-    std::string text9, text10;             // Desde, Hasta (tier 1)
-    std::string text11, text14;            // Palomas of tiers 2 and 3 (category D)
-    std::string text12, text13;            // Desde, Hasta of tier 2 (category D)
-    std::string text16, text17;            // Desde, Hasta of tier 3 (category D)
+    std::string season1, season2;
+    std::string kms;        // minimum kilometres (a whole number)
+    std::string percentage; // "%"
+    std::string races;      // races counted ("Concursos")
+    std::string members;    // "Socios"
+    std::string pigeons1;   // "Palomas" of tier 1
+    std::string from1, to1; // distance range of tier 1 ("Desde", "Hasta")
+    // Category D: "Palomas" and the distance range of tiers 2 and 3.
+    std::string pigeons2, from2, to2;
+    std::string pigeons3, from3, to3;
     bool tierBoxesVisible = false;
     CategoryConditions loaded;
 };
@@ -59,13 +64,13 @@ GroupDBoxes groupDBoxes(const Conditions& conditions, Category category);
 struct GroupDInputs {
     Category category = Category::A;
     CategoryConditions loaded;
-    std::string season1, season2; // Text1, Text2
-    std::string kms;              // Text3: minimum kilometres
-    std::string races;            // Text5: races counted
-    std::string from1, to1;       // Text9, Text10
-    std::string from2, to2;       // Text12, Text13 (category D)
-    std::string from3, to3;       // Text16, Text17 (category D)
-    std::string ring;             // ring filter: trimmed Text15, "" for every pigeon
+    std::string season1, season2;
+    std::string kms;        // minimum kilometres
+    std::string races;      // races counted
+    std::string from1, to1; // distance range of tier 1
+    std::string from2, to2; // distance range of tier 2 (category D)
+    std::string from3, to3; // distance range of tier 3 (category D)
+    std::string ring;       // ring filter, trimmed: "" for every pigeon
     // The scoring formula; none: the category's usual formula (runGroupD then takes the one the
     // settings choose).
     std::optional<ScoringFormula> formula;

@@ -421,6 +421,18 @@ TotalsRow totalsRow(const PigeonTotals& t)
     return row;
 }
 
+PigeonVerdict pigeonVerdict(const PigeonTotals& t, bool ranked)
+{
+    PigeonVerdict v;
+    v.anilla = t.anilla;
+    v.licencia = t.licencia;
+    v.ranked = ranked;
+    v.races = t.races;
+    v.km = t.km;
+    v.coef = storedCoef(t.coef);
+    return v;
+}
+
 std::string joinedText(const std::optional<double>& field)
 {
     return field ? plainNumber(*field) : std::string();

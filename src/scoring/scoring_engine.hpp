@@ -171,6 +171,9 @@ struct PigeonTotals {
 PigeonTotals totalsOf(const ScoringSet& set, const std::vector<std::size_t>& order,
                       std::pair<std::size_t, std::size_t> run);
 TotalsRow totalsRow(const PigeonTotals& t);
+// What the explanations tell of a pigeon, as its totals give it (ring, licence, races,
+// kilometres, stored coefficient); each group adds what its own rule compared.
+PigeonVerdict pigeonVerdict(const PigeonTotals& t, bool ranked);
 
 // Box texts and loaded values of a conditions field. "" joined with the field: Null gives "",
 // a number its plain text. A whole number for a 32-bit box value: Null gives 0, halves go to

@@ -225,15 +225,15 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent)
         wciento_ = boxes.wciento;
         wconcursante_ = boxes.wconcursante;
         wpalomas_ = boxes.wpalomas;
-        text_[1]->setText(qtext(boxes.text1));
-        text_[2]->setText(qtext(boxes.text2));
+        text_[1]->setText(qtext(boxes.season1));
+        text_[2]->setText(qtext(boxes.season2));
         const std::pair<int, const std::string*> numbers[] = {
-            {3, &boxes.text3},   {4, &boxes.text4},   {5, &boxes.text5},   {6, &boxes.text6},
-            {7, &boxes.text7},   {8, &boxes.text8},   {9, &boxes.text9},   {10, &boxes.text10},
-            {11, &boxes.text11}, {12, &boxes.text12}, {13, &boxes.text13}, {14, &boxes.text14}};
+            {3, &boxes.members},    {4, &boxes.km},           {5, &boxes.pigeons},     {6, &boxes.percentage},
+            {7, &boxes.shareFirst}, {8, &boxes.shareSecond},  {9, &boxes.targetMale},  {10, &boxes.targetFemale},
+            {11, &boxes.maleFirst}, {12, &boxes.femaleFirst}, {13, &boxes.maleSecond}, {14, &boxes.femaleSecond}};
         for (const auto& [n, t] : numbers)
             text_[n]->setText(shownNumber(*t));
-        kmHeading_->setText(qtext(boxes.label7));
+        kmHeading_->setText(qtext(boxes.kmHeading));
     }
     updateStartButton();
     setOutputsEnabled(false);

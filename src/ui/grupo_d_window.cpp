@@ -262,22 +262,22 @@ void GrupoDWindow::showCategory(Category c)
     const groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions_.value_or(Conditions{}), c);
     conditionsFrame_->setTitle(qtext(boxes.frameCaption));
     loaded_ = boxes.loaded;
-    text_[1]->setText(qtext(boxes.text1));
-    text_[2]->setText(qtext(boxes.text2));
-    text_[3]->setText(qtext(boxes.text3));
-    text_[4]->setText(qtext(boxes.text4));
-    text_[5]->setText(qtext(boxes.text5));
-    text_[6]->setText(qtext(boxes.text6));
-    text_[7]->setText(qtext(boxes.text7));
-    text_[9]->setText(qtext(boxes.text9));
-    text_[10]->setText(qtext(boxes.text10));
+    text_[1]->setText(qtext(boxes.season1));
+    text_[2]->setText(qtext(boxes.season2));
+    text_[3]->setText(qtext(boxes.kms));
+    text_[4]->setText(qtext(boxes.percentage));
+    text_[5]->setText(qtext(boxes.races));
+    text_[6]->setText(qtext(boxes.members));
+    text_[7]->setText(qtext(boxes.pigeons1));
+    text_[9]->setText(qtext(boxes.from1));
+    text_[10]->setText(qtext(boxes.to1));
     if (boxes.tierBoxesVisible) {
-        text_[11]->setText(qtext(boxes.text11));
-        text_[12]->setText(qtext(boxes.text12));
-        text_[13]->setText(qtext(boxes.text13));
-        text_[14]->setText(qtext(boxes.text14));
-        text_[16]->setText(qtext(boxes.text16));
-        text_[17]->setText(qtext(boxes.text17));
+        text_[11]->setText(qtext(boxes.pigeons2));
+        text_[12]->setText(qtext(boxes.from2));
+        text_[13]->setText(qtext(boxes.to2));
+        text_[14]->setText(qtext(boxes.pigeons3));
+        text_[16]->setText(qtext(boxes.from3));
+        text_[17]->setText(qtext(boxes.to3));
     }
     for (int n : {11, 12, 13, 14, 16, 17})
         text_[n]->setVisible(boxes.tierBoxesVisible);

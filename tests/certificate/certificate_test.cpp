@@ -5,6 +5,7 @@
 
 #include "certificate/certificate.hpp"
 #include "common/number_text.hpp"
+#include "support/guards.hpp"
 
 namespace pendolia::groupd {
 namespace {
@@ -22,8 +23,8 @@ std::vector<std::string> plainLines(const PageDocument& doc)
 
 class CertificateTest : public ::testing::Test {
 protected:
-    void SetUp() override { setDecimalSign(','); }
-    void TearDown() override { setDecimalSign(0); }
+    // Spanish numbers: a decimal comma, whatever the locale.
+    pendolia::test::PinnedDecimalSign decimalSign_{','};
 
     static CertificateInput input()
     {
@@ -143,7 +144,7 @@ TEST_F(CertificateTest, CoefficientSumFollowsTheDecimalSign)
     EXPECT_EQ(coefficientSumText(coefficientSum({{"", "", "", "", "", "0,1000", ""}, {"", "", "", "", "", "0,2000", ""}}, ','), ','), "0,3");
     EXPECT_EQ(coefficientSumText(coefficientSum({{"", "", "", "", "", "20,0000", ""}}, ','), ','), "20");
 
-    setDecimalSign('.');
+    const pendolia::test::PinnedDecimalSign point('.');
     CertificateInput in = input();
     for (auto& row : in.history)
         for (char& c : row.coef)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/grupo_federation.hpp"
+#include "support/jet_pages.hpp"
 
 namespace pendolia {
 namespace {
@@ -123,6 +124,34 @@ TEST_F(GrupoDCommandTest, MissingDatabaseNamesThePathAndLeavesTheWorkTables)
     r = fed.cli({"grupo-d", "--category", "A", "--season2", "7"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find((fed.dir / "datos").string() + "/pal.mdb"), std::string::npos) << r.err;
+}
+
+// A season whose prize list lost a page (zeroed by a failed copy) is refused by name, with the
+// page, rather than ranked with the pigeons that are left.
+TEST_F(GrupoDCommandTest, ASeasonWithAZeroedPageOfItsPrizeListIsRefused)
+{
+    // Enough prize rows for coldeta to be the table with the most pages.
+    auto season = test::grupoSeason07();
+    for (int i = 0; i < 300; ++i)
+        season["coldeta"].push_back({{"codigo", "B1"}, {"anilla", "07-" + std::to_string(1000 + i)}, {"socio", "L2"},
+                                     {"distancia", 650000}, {"provi", 50}, {"veinte", "N"}});
+    const auto file = fed.dir / "datos" / "pal07.mdb";
+    fed.makeDb(season, file);
+    ASSERT_EQ(fed.cli({"grupo-d", "--category", "A"}).exitCode, 0);
+
+    std::string bytes = test::readFile(file);
+    const auto coldeta = test::jetBiggestTable(bytes);
+    ASSERT_GE(coldeta.pages.size(), 2u);
+    test::spoilJetPage(bytes, coldeta.pages.front(), test::PageDamage::Zeroed, 0);
+    test::writeFile(file, bytes);
+
+    const test::CliResult r = fed.cli({"grupo-d", "--category", "A"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("la base de datos " + file.string() + " está dañada: la página " +
+                         std::to_string(coldeta.pages.front()) + " de la tabla coldeta no es una de sus páginas de datos"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(GrupoDCommandTest, UsageErrors)

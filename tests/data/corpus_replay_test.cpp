@@ -79,12 +79,20 @@ TEST(CorpusReplay, DamagedFilesHaveTheirDocumentedFate)
 {
     struct Fate {
         const char* file;
-        bool reads; // else a message naming the file
+        bool reads;         // else a message naming the file
+        const char* detail; // what the message must also say ("" when the file reads)
     };
     const Fate fates[] = {
-        // Besides the row whose field lies outside its page, the table's usage map points past
-        // the end of the file: refused before that row is reached.
-        {"field-outside-page.mdb", false},
+        // Besides the row whose field lies outside its page, concurso's usage map names page 5
+        // (coldeta's definition) and coldeta's points past the end of the file: refused on the
+        // first, before that row is reached.
+        {"field-outside-page.mdb", false, "la página 5 de la tabla concurso no es una de sus páginas de datos"},
+        // The seeds with coldeta's only data page (page 6) spoilt: zeroed, marked as another kind
+        // of page, or claimed by another table (concurso). Its rows are lost, never read as a
+        // season without them.
+        {"coldeta-page-zeroed.mdb", false, "la página 6 de la tabla coldeta no es una de sus páginas de datos"},
+        {"coldeta-page-of-another-kind.mdb", false, "la página 6 de la tabla coldeta no es una de sus páginas de datos"},
+        {"coldeta-page-of-another-table.mdb", false, "la página 6 de la tabla coldeta no es una de sus páginas de datos"},
     };
     const auto files = filesIn(kFuzzDir / "damaged");
     ASSERT_FALSE(files.empty()) << "no damaged files in " << (kFuzzDir / "damaged");
@@ -98,7 +106,9 @@ TEST(CorpusReplay, DamagedFilesHaveTheirDocumentedFate)
             EXPECT_TRUE(outcome.opened);
             EXPECT_EQ(outcome.error, "");
         } else {
-            EXPECT_NE(outcome.error.find("C:\\Datos\\pal07.mdb"), std::string::npos) << outcome.error;
+            EXPECT_NE(outcome.error.find("la base de datos C:\\Datos\\pal07.mdb está dañada: " + std::string(fate->detail)),
+                      std::string::npos)
+                << outcome.error;
         }
     }
 }

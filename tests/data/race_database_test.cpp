@@ -2,6 +2,8 @@
 
 #include "data/race_database.hpp"
 #include "demo/jet_writer.hpp"
+#include "support/guards.hpp"
+#include "support/jet_pages.hpp"
 #include "support/test_support.hpp"
 
 using namespace pendolia;
@@ -209,6 +211,46 @@ TEST_P(RaceDatabaseTest, ADamagedFileGivesAnErrorNotACrash)
     auto db = RaceDatabase::open(file, kShown);
     expectError([&] { db->clubs({}); }, {kShown, "club"});
     expectError([&] { db->scanColdeta(ColdetaFields::Scoring, {}, {}, [](ColdetaRow&&) {}); }, {kShown, "coldeta"});
+}
+
+// A page the usage map of coldeta names but that holds none of its rows (zeroed by a failed copy,
+// of another kind, a data page of another table) means results are lost: the file is damaged, and
+// the message names the page, read here or in the reading child alike.
+TEST_P(RaceDatabaseTest, AMapPageThatIsNotADataPageOfTheTableMakesTheFileDamaged)
+{
+    auto tables = season();
+    for (int i = 0; i < 2000; ++i)
+        tables[1].rows.push_back({text("V01"), std::string("07-" + std::to_string(i)), text("1"), text("C1"),
+                                  static_cast<double>(i), 1.0, text("S"), 1.0, 1.0});
+    writeJetDatabase(file, GetParam(), tables);
+    const std::string good = test::readFile(file);
+    const auto coldeta = test::jetBiggestTable(good);
+    ASSERT_GE(coldeta.pages.size(), 3u);
+    ASSERT_NE(coldeta.otherDefinition, 0u);
+    const std::uint32_t page = coldeta.pages[coldeta.pages.size() / 2];
+
+    for (auto how : {test::PageDamage::Zeroed, test::PageDamage::OtherKind, test::PageDamage::OtherTablesData}) {
+        std::string bytes = good;
+        test::spoilJetPage(bytes, page, how, coldeta.otherDefinition);
+        test::writeFile(file, bytes);
+        for (auto mode : {JetReading::ChildProcess, JetReading::InProcess}) {
+            SCOPED_TRACE(::testing::Message() << "damage " << static_cast<int>(how) << ", in-process "
+                                              << (mode == JetReading::InProcess));
+            test::JetReadingMode reading(mode);
+            auto db = RaceDatabase::open(file, kShown);
+            int rows = 0;
+            try {
+                db->scanColdeta(ColdetaFields::Scoring, {}, {}, [&](ColdetaRow&&) { ++rows; });
+                ADD_FAILURE() << "read " << rows << " rows as if the season were whole";
+            } catch (const RaceDbError& e) {
+                EXPECT_EQ(std::string(e.what()), "la base de datos " + kShown + " está dañada: la página " +
+                                                     std::to_string(page) +
+                                                     " de la tabla coldeta no es una de sus páginas de datos");
+            }
+            // The other tables are whole and still read.
+            EXPECT_EQ(db->concurso({}).size(), 2u);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RaceDatabaseTest, ::testing::Values(JetVersion::Jet3, JetVersion::Jet4),

@@ -10,6 +10,7 @@
 #include "common/ring.hpp"
 #include "explain/explanation.hpp"
 #include "groupd/federation.hpp"
+#include "support/guards.hpp"
 
 namespace pendolia::explain {
 namespace {
@@ -21,8 +22,8 @@ using test::season;
 
 class Explain : public ::testing::Test {
 protected:
-    void SetUp() override { setDecimalSign('.'); }
-    void TearDown() override { setDecimalSign(0); }
+    // Numbers are compared as texts with a decimal point, whatever the locale.
+    pendolia::test::PinnedDecimalSign decimalSign_{'.'};
 };
 
 groupd::GroupDInputs dInputs(Category c)

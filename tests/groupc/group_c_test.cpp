@@ -5,6 +5,7 @@
 #include "common/number_text.hpp"
 #include "groupc/group_c.hpp"
 #include "groupd/federation.hpp"
+#include "support/guards.hpp"
 
 namespace pendolia::groupc {
 namespace {
@@ -15,8 +16,8 @@ using test::season;
 
 class GroupC : public ::testing::Test {
 protected:
-    void SetUp() override { setDecimalSign('.'); }
-    void TearDown() override { setDecimalSign(0); }
+    // Numbers are compared as texts with a decimal point, whatever the locale.
+    pendolia::test::PinnedDecimalSign decimalSign_{'.'};
 };
 
 GroupCInputs inputs(const std::string& ring = "06-1")
@@ -63,20 +64,20 @@ TEST_F(GroupC, BoxesDeriveTheKilometresOfEachSexAndSeason)
     c.km30 = 40;
     GroupCBoxes b = groupCBoxes(c);
     EXPECT_EQ(b.wconcursante, 12);
-    EXPECT_EQ(b.text3, "12");
-    EXPECT_EQ(b.text4, "2000");
-    EXPECT_EQ(b.text11, "900");
-    EXPECT_EQ(b.text12, "720");
-    EXPECT_EQ(b.text13, "600");
-    EXPECT_EQ(b.text14, "480");
-    EXPECT_EQ(b.label7, "Total Km        2006            2007");
+    EXPECT_EQ(b.members, "12");
+    EXPECT_EQ(b.km, "2000");
+    EXPECT_EQ(b.maleFirst, "900");
+    EXPECT_EQ(b.femaleFirst, "720");
+    EXPECT_EQ(b.maleSecond, "600");
+    EXPECT_EQ(b.femaleSecond, "480");
+    EXPECT_EQ(b.kmHeading, "Total Km        2006            2007");
     EXPECT_EQ(derivedKm("1234", "55"), "678.7");
 
     Conditions empty;
     GroupCBoxes e = groupCBoxes(empty);
-    EXPECT_EQ(e.text1, "");
-    EXPECT_EQ(e.text6, "0");
-    EXPECT_EQ(e.text11, "0");
+    EXPECT_EQ(e.season1, "");
+    EXPECT_EQ(e.percentage, "0");
+    EXPECT_EQ(e.maleFirst, "0");
 
     GroupCInputs in = groupCInputs(b, "Hembra", " 06-1 ");
     EXPECT_EQ(in.canilla, "06-1");

@@ -6,6 +6,7 @@
 #include "demo/jet_writer.hpp"
 #include "demo/race_json.hpp"
 #include "groupd/group_d.hpp"
+#include "support/guards.hpp"
 #include "support/test_support.hpp"
 
 namespace pendolia::groupd {
@@ -35,7 +36,6 @@ class ChainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setDecimalSign('.');
         std::filesystem::create_directories(dir / "datos");
         writeRaceDb(dir / "datos" / "pal06.mdb", kSeason06);
         writeRaceDb(dir / "datos" / "pal07.mdb", kSeason07);
@@ -62,7 +62,8 @@ protected:
         extra.rutad = (dir / "datos").string() + "/";
         session->settings().saveExtra(extra);
     }
-    void TearDown() override { setDecimalSign(0); }
+    // Numbers are compared as texts with a decimal point, whatever the locale.
+    pendolia::test::PinnedDecimalSign decimalSign_{'.'};
 
     GroupDInputs inputsFor(Category c)
     {

@@ -8,6 +8,7 @@
 #include "common/number_text.hpp"
 #include "groupd/federation.hpp"
 #include "groupd/group_d.hpp"
+#include "support/guards.hpp"
 #include "support/test_support.hpp"
 
 namespace pendolia::groupd {
@@ -19,8 +20,8 @@ using test::season;
 
 class GroupD : public ::testing::Test {
 protected:
-    void SetUp() override { setDecimalSign('.'); }
-    void TearDown() override { setDecimalSign(0); }
+    // Numbers are compared as texts with a decimal point, whatever the locale.
+    pendolia::test::PinnedDecimalSign decimalSign_{'.'};
 };
 
 GroupDInputs inputs(Category c, std::string from = "0", std::string to = "1000", std::string kms = "0",
@@ -78,15 +79,15 @@ TEST_F(GroupD, CategoryBoxesComeFromTheirOwnConditionSet)
     c.km1 = 999; // category A's, must not show in E
     GroupDBoxes e = groupDBoxes(c, Category::E);
     EXPECT_EQ(e.frameCaption, "Condiciones para el Grupo D5 SPORT Internacional");
-    EXPECT_EQ(e.text1, "2006");
-    EXPECT_EQ(e.text2, ""); // Null year shows empty
-    EXPECT_EQ(e.text3, "1500");
-    EXPECT_EQ(e.text4, "20");
-    EXPECT_EQ(e.text5, "6");
-    EXPECT_EQ(e.text6, "12");
-    EXPECT_EQ(e.text7, "40");
-    EXPECT_EQ(e.text9, "100.5");
-    EXPECT_EQ(e.text10, "800");
+    EXPECT_EQ(e.season1, "2006");
+    EXPECT_EQ(e.season2, ""); // Null year shows empty
+    EXPECT_EQ(e.kms, "1500");
+    EXPECT_EQ(e.percentage, "20");
+    EXPECT_EQ(e.races, "6");
+    EXPECT_EQ(e.members, "12");
+    EXPECT_EQ(e.pigeons1, "40");
+    EXPECT_EQ(e.from1, "100.5");
+    EXPECT_EQ(e.to1, "800");
     EXPECT_FALSE(e.tierBoxesVisible);
     EXPECT_EQ(e.loaded.members, 12);
 
@@ -98,12 +99,12 @@ TEST_F(GroupD, CategoryBoxesComeFromTheirOwnConditionSet)
     GroupDBoxes d = groupDBoxes(c, Category::D);
     EXPECT_EQ(d.frameCaption, "Condiciones para el Grupo D4 SPORT Internacional");
     EXPECT_TRUE(d.tierBoxesVisible);
-    EXPECT_EQ(d.text3, "0"); // Null km6
-    EXPECT_EQ(d.text7, "10");
-    EXPECT_EQ(d.text11, "20");
-    EXPECT_EQ(d.text14, "30");
-    EXPECT_EQ(d.text12, "300");
-    EXPECT_EQ(d.text17, "900");
+    EXPECT_EQ(d.kms, "0"); // Null km6
+    EXPECT_EQ(d.pigeons1, "10");
+    EXPECT_EQ(d.pigeons2, "20");
+    EXPECT_EQ(d.pigeons3, "30");
+    EXPECT_EQ(d.from2, "300");
+    EXPECT_EQ(d.to3, "900");
     EXPECT_EQ(d.loaded.pigeons, (std::array<std::int32_t, 3>{10, 20, 30}));
 
     GroupDInputs in = groupDInputs(d, Category::D, "  07-123 ");

@@ -5,6 +5,7 @@
 #include "common/number_text.hpp"
 #include "groupd/federation.hpp"
 #include "groupd/group_d.hpp"
+#include "support/guards.hpp"
 
 namespace pendolia::groupd {
 namespace {
@@ -15,8 +16,8 @@ using test::season;
 
 class ScoringFormulaTest : public ::testing::Test {
 protected:
-    void SetUp() override { setDecimalSign('.'); }
-    void TearDown() override { setDecimalSign(0); }
+    // Numbers are compared as texts with a decimal point, whatever the locale.
+    pendolia::test::PinnedDecimalSign decimalSign_{'.'};
 };
 
 GroupDInputs inputs(Category c, std::optional<ScoringFormula> formula, std::string races = "10")

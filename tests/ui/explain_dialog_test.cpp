@@ -138,7 +138,7 @@ TEST(ExplainDialog, MissingDatabaseIsReportedAndNoDialogOpens)
     Dialogs dialogs;
     auto session = fed.session();
     auto boxes = groupd::groupDBoxes(fed.conditions(), groupd::Category::C);
-    boxes.text2 = "2009";
+    boxes.season2 = "2009";
     DialogWatcher watch([](ui::ExplainDialog&) {});
     ui::showExplanationDialog(nullptr, *session,
                               explain::ExplainRequest::groupD(groupd::groupDInputs(boxes, groupd::Category::C, ""), "06-100"));
