@@ -23,6 +23,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/progress.hpp"
+
 namespace pendolia {
 
 namespace {
@@ -792,7 +794,8 @@ void JetFile::scan(const std::string& tableName, const std::vector<std::string>&
 {
     const JetGeometry& g = state_->geometry;
     if (state_->mdb) {
-        scanTable(state_->mdb.get(), g, shownPath_, tableName, fields, required, early, keep, row, {});
+        scanTable(state_->mdb.get(), g, shownPath_, tableName, fields, required, early, keep, row,
+                  [] { progressPulse(); });
         return;
     }
     auto child = startChild(shownPath_, "la tabla " + tableName, [&](ChildSink& sink) {
@@ -812,6 +815,8 @@ void JetFile::scan(const std::string& tableName, const std::vector<std::string>&
         const auto f = child->next();
         if (f.kind == 'D')
             return;
+        if (f.kind == 'P')
+            progressPulse(); // the child still reads: whoever waits may stop here
         if (f.kind != 'R')
             continue;
         FrameReader in(f);
