@@ -1,11 +1,15 @@
 #include "app/screen_tour.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLayout>
 #include <QLineEdit>
@@ -19,6 +23,7 @@
 #include <QTreeView>
 
 #include "app/main_window.hpp"
+#include "common/progress.hpp"
 #include "data/session.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/config_window.hpp"
@@ -125,9 +130,27 @@ int runScreenTour(Session& session, const QString& folder)
         w.findChild<QRadioButton*>(QStringLiteral("Option4"))->click();
         tour.shoot(&w, QStringLiteral("4-grupod-categoria-d"));
         w.findChild<QRadioButton*>(QStringLiteral("Option1"))->click();
-        button(&w, "Command3")->click();
-        tour.shoot(&w, QStringLiteral("5-grupod-elaborando"), false); // before the build ends
-        tour.waitBuild(w);
+        {
+            // The build is held at one of its steps while the picture is taken, so that the
+            // progress row shows what a long build shows.
+            std::atomic<bool> reached{false}, shot{false};
+            ui::setWorkStepHook([&](const ProgressStep& step) {
+                if (reached || step.stage != "Clasificando las palomas")
+                    return;
+                reached = true;
+                while (!shot)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+            button(&w, "Command3")->click();
+            QElapsedTimer waited;
+            waited.start();
+            while (!reached && w.working() && waited.elapsed() < 10000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            tour.shoot(&w, QStringLiteral("5-grupod-elaborando"));
+            shot = true;
+            tour.waitBuild(w);
+            ui::setWorkStepHook({});
+        }
         auto* list = w.findChild<QTreeView*>(QStringLiteral("ListView1"));
         if (w.ranking()->rows() > 2)
             ui::selectRow(list, 2);
@@ -170,9 +193,9 @@ int runScreenTour(Session& session, const QString& folder)
                 tour.shoot(&w, QStringLiteral("7b-grupod-ranking-d"));
         }
         if (w.history()->rows() > 0) {
-            session.selectedRaceCode = w.history()->cell(0, 0);
             const int pigeon = ui::selectedRow(w.rankingView());
-            ui::ClassificationWindow c(session, &w, w.ranking()->cell(pigeon < 0 ? 0 : pigeon, 1));
+            ui::ClassificationWindow c(session, w.history()->cell(0, 0), &w,
+                                       w.ranking()->cell(pigeon < 0 ? 0 : pigeon, 1));
             c.show();
             tour.shoot(&c, QStringLiteral("8-clasifg"));
             button(&c, "Command4")->click();

@@ -25,6 +25,8 @@ std::string ProgressLine::text(const ProgressStep& step)
 
 void ProgressLine::show(const ProgressStep& step)
 {
+    if (step.pulse)
+        return; // nothing new to show
     const auto now = clock_();
     const bool newStage = !shown_ || step.stage != stage_;
     if (!newStage && now - last_ < interval_)

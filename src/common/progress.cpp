@@ -15,6 +15,12 @@ void reportProgress(std::string_view stage, std::uint64_t done, std::uint64_t to
         (*currentSink)(ProgressStep{stage, done, total});
 }
 
+void progressPulse()
+{
+    if (currentSink && *currentSink)
+        (*currentSink)(ProgressStep{{}, 0, 0, true});
+}
+
 bool progressWanted() { return currentSink && *currentSink; }
 
 ProgressListener::ProgressListener(ProgressSink sink) : sink_(std::move(sink)), previous_(current)

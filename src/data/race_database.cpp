@@ -12,6 +12,8 @@
 // or in the reading child (jet_child.hpp), and the race tables as rows. What it checks of the
 // file is in jet_checks.hpp, how it converts field values in jet_values.hpp.
 
+#include "common/progress.hpp"
+
 namespace pendolia {
 
 namespace {
@@ -237,7 +239,8 @@ void JetFile::scan(const std::string& tableName, const std::vector<std::string>&
 {
     const jet::JetGeometry& g = state_->geometry;
     if (state_->mdb) {
-        scanTable(state_->mdb.get(), g, shownPath_, tableName, fields, required, early, keep, row, {});
+        scanTable(state_->mdb.get(), g, shownPath_, tableName, fields, required, early, keep, row,
+                  [] { progressPulse(); });
         return;
     }
     auto child = jet::startChild(shownPath_, "la tabla " + tableName, [&](jet::ChildSink& sink) {
@@ -257,6 +260,8 @@ void JetFile::scan(const std::string& tableName, const std::vector<std::string>&
         const auto f = child->next();
         if (f.kind == 'D')
             return;
+        if (f.kind == 'P')
+            progressPulse(); // the child still reads: whoever waits may stop here
         if (f.kind != 'R')
             continue;
         jet::FrameReader in(f);

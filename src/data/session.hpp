@@ -1,7 +1,7 @@
 #pragma once
-// The program-wide state: which settings, work and race databases are open, which season's race
-// database is "current", and the race code chosen for the classification. Owned by whoever runs
-// the program (the main window or pendolia-cli) and passed to the operations explicitly.
+// The program-wide state: which settings, work and race databases are open, and which season's
+// race database is "current". Owned by whoever runs the program (the main window or pendolia-cli)
+// and passed to the operations explicitly.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -44,9 +44,6 @@ public:
     PathResolver resolver() const;
     // Opens a race database given by its path text (C:\Datos\pal07.mdb). Throws RaceDbError.
     std::unique_ptr<RaceDatabase> openRaceDatabase(const std::string& pathText) const;
-
-    // The race chosen in a history for the classification window.
-    std::string selectedRaceCode;
 
     // "Today": the system date unless a fixed date was given (pendolia-cli --today).
     DateTime today() const;

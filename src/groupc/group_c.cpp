@@ -159,7 +159,11 @@ GroupCOutcome computeGroupC(const GroupCInputs& in, const SeasonData* first, con
                             const OwnerIndex& members, FateCollector* fates)
 {
     GroupCOutcome out;
-    out.tables = qualifyPigeons(in, buildScoringTable(in, first, second, fates), fates);
+    reportProgress("Calculando los resultados que puntúan");
+    std::vector<ScoringRow> scoring = buildScoringTable(in, first, second, fates);
+    reportProgress("Clasificando las palomas");
+    out.tables = qualifyPigeons(in, std::move(scoring), fates);
+    reportProgress("Ordenando la clasificación");
     out.ranking = rankingRows(out.tables.totals, members, BetterCoef::Lower, KmShown::Whole);
     if (out.ranking.empty())
         out.message = "No Hay Ningun Registro ";

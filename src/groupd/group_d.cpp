@@ -363,7 +363,11 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
                             const OwnerIndex& members, FateCollector* fates)
 {
     GroupDOutcome out;
-    out.tables = qualifyPigeons(in, buildScoringTable(in, first, second, fates), fates);
+    reportProgress("Calculando los resultados que puntúan");
+    std::vector<ScoringRow> scoring = buildScoringTable(in, first, second, fates);
+    reportProgress("Clasificando las palomas");
+    out.tables = qualifyPigeons(in, std::move(scoring), fates);
+    reportProgress("Ordenando la clasificación");
     out.ranking = rankingRows(out.tables.totals, members, betterCoefOf(formulaOf(in)), KmShown::Plain);
     if (out.ranking.empty())
         out.message = "No Hay Ningun Registro ";

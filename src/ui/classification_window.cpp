@@ -38,7 +38,30 @@ constexpr int kButtonHeight = 25; // a command button
 
 } // namespace
 
-ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent, const std::string& ring)
+ClassificationLoad loadClassification(Session& session, const std::string& code, RaceSourceCache* cache,
+                                      const std::vector<std::string>& alsoRead)
+{
+    ClassificationLoad load;
+    load.code = code;
+    try {
+        const std::vector<std::string> databases = historyClassificationDatabases(session.work().buildRecord());
+        load.opened = std::make_shared<OpenedClassification>(
+            cache ? openClassification(session, *cache, code, databases, alsoRead, decimalSign())
+                  : openClassification(session, code, databases, decimalSign()));
+    } catch (...) {
+        load.error = std::current_exception();
+    }
+    return load;
+}
+
+ClassificationWindow::ClassificationWindow(Session& session, const std::string& code, QWidget* parent,
+                                           const std::string& ring)
+    : ClassificationWindow(session, loadClassification(session, code), parent, ring)
+{
+}
+
+ClassificationWindow::ClassificationWindow(Session& session, ClassificationLoad load, QWidget* parent,
+                                           const std::string& ring)
     : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("Clasifg"));
@@ -196,7 +219,7 @@ ClassificationWindow::ClassificationWindow(Session& session, QWidget* parent, co
     });
 
     EnterAsTab::installForButtons(this);
-    load();
+    showLoaded(std::move(load));
     exportButton_->setEnabled(model_->rows() > 0);
     fitColumns();
     rememberGeometry(this, session_, QStringLiteral("Clasificacion"), QSize(1300, 740));
@@ -275,21 +298,21 @@ QLineEdit* ClassificationWindow::textBox(int n, int left, int top, int width, QW
     return b;
 }
 
-void ClassificationWindow::load()
+void ClassificationWindow::showLoaded(ClassificationLoad load)
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    opened_ = std::make_unique<OpenedClassification>();
-    opened_->code = session_.selectedRaceCode;
-    bool failed = false;
-    try {
-        *opened_ = openClassification(session_, session_.selectedRaceCode,
-                                      historyClassificationDatabases(session_.work().buildRecord()), decimalSign());
-    } catch (const std::exception& e) {
-        failed = true;
-        QApplication::restoreOverrideCursor();
-        showFailure(this, QStringLiteral("No se pudo leer la clasificación del concurso ") +
-                              qtext(session_.selectedRaceCode), e);
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+    const bool failed = !load.opened;
+    opened_ = failed ? std::make_shared<OpenedClassification>() : std::move(load.opened);
+    if (failed) {
+        opened_->code = load.code;
+        try {
+            std::rethrow_exception(load.error);
+        } catch (const std::exception& e) {
+            showFailure(this, QStringLiteral("No se pudo leer la clasificación del concurso ") + qtext(load.code), e);
+        } catch (...) {
+            showMessage(this, QStringLiteral("Aviso"),
+                        QStringLiteral("No se pudo leer la clasificación del concurso ") + qtext(load.code),
+                        MessageIcon::Warning);
+        }
     }
     const ClassificationForm& form = opened_->form;
 
@@ -326,7 +349,6 @@ void ClassificationWindow::load()
 
     prompt_->setVisible(false);
     listView1_->setFocus(Qt::OtherFocusReason);
-    QApplication::restoreOverrideCursor();
     if (form.message)
         showMessage(this, QStringLiteral("Aviso"), qtext(*form.message));
 }

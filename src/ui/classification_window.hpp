@@ -1,9 +1,11 @@
 #pragma once
 // The race classification window `Clasifg`: the header and prize list of the race chosen in a
-// pigeon's history (the session's selected race code), its printout and its text document.
+// pigeon's history, its printout and its text document.
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -17,18 +19,36 @@ namespace pendolia {
 class Session;
 struct OpenedClassification;
 struct ClassificationForm;
+class RaceSourceCache;
 }
 
 namespace pendolia::ui {
 
 class TextTableModel;
 
+// A race read for the window: what was read, or why it could not be.
+struct ClassificationLoad {
+    std::string code;
+    std::shared_ptr<OpenedClassification> opened; // none when reading failed
+    std::exception_ptr error;
+};
+
+// Reads the race `code` from the race databases of the build record of the session's work tables;
+// with a cache, through it, keeping the races `alsoRead` from the same scan. Runs on any thread
+// while nothing else uses the session; keeps a failure instead of throwing.
+ClassificationLoad loadClassification(Session& session, const std::string& code, RaceSourceCache* cache = nullptr,
+                                      const std::vector<std::string>& alsoRead = {});
+
 class ClassificationWindow : public QDialog {
     Q_OBJECT
 public:
-    // Loads the race of session.selectedRaceCode from the race databases of the build record;
+    // Shows the race `load` read (a failure is shown to the operator and the window opens empty);
     // the row of `ring` (the pigeon whose history opened the race), if any, is selected.
-    explicit ClassificationWindow(Session& session, QWidget* parent = nullptr, const std::string& ring = {});
+    ClassificationWindow(Session& session, ClassificationLoad load, QWidget* parent = nullptr,
+                         const std::string& ring = {});
+    // The same, reading the race `code` first.
+    ClassificationWindow(Session& session, const std::string& code, QWidget* parent = nullptr,
+                         const std::string& ring = {});
     ~ClassificationWindow() override;
 
     // Controls by their names in the form (tests).
@@ -40,7 +60,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void load();
+    void showLoaded(ClassificationLoad load);
     ClassificationForm shownForm() const;
     void printClassification();
     void openDestination();
@@ -52,7 +72,7 @@ private:
     QLineEdit* textBox(int n, int left, int top, int width, QWidget* parent = nullptr);
 
     Session& session_;
-    std::unique_ptr<OpenedClassification> opened_;
+    std::shared_ptr<OpenedClassification> opened_;
     std::map<int, QLineEdit*> text_;
     std::map<std::string, QLabel*> labels_;
     TextTableModel* model_ = nullptr;

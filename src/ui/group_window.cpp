@@ -1,5 +1,9 @@
 #include "ui/group_window.hpp"
 
+#include <atomic>
+#include <mutex>
+#include <string>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
@@ -12,15 +16,47 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 
+#include "classification/classification_source.hpp"
+#include "common/patterns.hpp"
+#include "common/progress.hpp"
 #include "data/session.hpp"
+#include "explain/explanation.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/explain_dialog.hpp"
 #include "ui/list_tools.hpp"
 #include "ui/window_geometry.hpp"
 
 namespace pendolia::ui {
+
+// What the worker thread and the window share while work runs: the last step reported, and the
+// operator's request to stop.
+struct GroupWindow::WorkState {
+    std::atomic<bool> cancel{false};
+    std::mutex mutex;
+    std::string stage;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    bool fresh = false; // a step not shown yet
+};
+
+namespace {
+
+// How often the window shows the worker's last step.
+constexpr int kProgressPaceMs = 100;
+
+std::function<void(const ProgressStep&)>& workStepHook()
+{
+    static std::function<void(const ProgressStep&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void setWorkStepHook(std::function<void(const ProgressStep&)> hook) { workStepHook() = std::move(hook); }
 
 GroupWindow::GroupWindow(Session& session, const QString& objectName, const QString& title, QWidget* parent)
     : QDialog(parent), session_(session)
@@ -34,9 +70,13 @@ GroupWindow::GroupWindow(Session& session, const QString& objectName, const QStr
 GroupWindow::~GroupWindow()
 {
     if (worker_) {
+        cancelWork();
         worker_->wait();
         delete worker_;
+        worker_ = nullptr;
     }
+    if (busy_)
+        endBusy();
 }
 
 QPushButton* GroupWindow::makeButton(const QString& caption, const QString& objectName, QWidget* parent)
@@ -81,12 +121,25 @@ QHBoxLayout* GroupWindow::makeNoticeRow()
     bold.setBold(true);
     label8->setFont(bold);
     notice->addWidget(label8);
+    noticeLabel_ = label8;
+    stageLabel_ = new QLabel(noticeFrame_);
+    stageLabel_->setObjectName(QStringLiteral("Etapa"));
+    stageLabel_->setMinimumWidth(260);
+    notice->addWidget(stageLabel_, 1);
     noticeFrame_->setVisible(false);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("raya"));
     progressBar_->setVisible(false);
-    row->addWidget(noticeFrame_);
+    cancelButton_ = makeButton(QStringLiteral("&Cancelar"), QStringLiteral("Cancelar"));
+    cancelButton_->setToolTip(QStringLiteral("Detiene el cálculo; las tablas y la lista anteriores quedan como estaban"));
+    cancelButton_->setVisible(false);
+    connect(cancelButton_, &QPushButton::clicked, this, &GroupWindow::cancelWork);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(kProgressPaceMs);
+    connect(progressTimer_, &QTimer::timeout, this, &GroupWindow::showProgress);
+    row->addWidget(noticeFrame_, 1);
     row->addWidget(progressBar_, 1);
+    row->addWidget(cancelButton_);
     return row;
 }
 
@@ -144,27 +197,151 @@ void GroupWindow::placeWindow(const QString& key, QSize preferred) { rememberGeo
 
 void GroupWindow::runBuild(std::function<void()> job, std::function<void()> done)
 {
+    runWork(QStringLiteral("Elaborando Tabla , Espere por Favor. "), std::move(job), std::move(done));
+}
+
+void GroupWindow::runWork(const QString& notice, std::function<void()> job, std::function<void()> done)
+{
     busy_ = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    noticeLabel_->setText(notice);
+    stageLabel_->clear();
     noticeFrame_->setVisible(true);
+    // Until the first step comes, the bar only says that work runs.
+    progressBar_->setRange(0, 0);
+    progressBar_->setVisible(true);
+    cancelButton_->setEnabled(true);
+    cancelButton_->setVisible(true);
     setControlsEnabled(false);
     repaint();
     done_ = std::move(done);
-    worker_ = QThread::create(std::move(job));
-    connect(worker_, &QThread::finished, this, [this] {
-        worker_->wait();
-        delete worker_;
-        worker_ = nullptr;
-        auto done = std::move(done_);
-        done();
+    work_ = std::make_shared<WorkState>();
+    std::shared_ptr<WorkState> state = work_;
+    worker_ = QThread::create([state, job = std::move(job)] {
+        // The steps go to the window through `state`; a cancel stops the job at its next report.
+        const ProgressListener listener([state](const ProgressStep& step) {
+            if (const auto& hook = workStepHook())
+                hook(step);
+            if (state->cancel.load())
+                throw WorkCancelled();
+            if (step.pulse)
+                return;
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            state->stage.assign(step.stage);
+            state->done = step.done;
+            state->total = step.total;
+            state->fresh = true;
+        });
+        job();
     });
+    QThread* thread = worker_;
+    connect(worker_, &QThread::finished, this, [this, thread] { workEnded(thread); });
+    progressTimer_->start();
     worker_->start();
+}
+
+void GroupWindow::cancelWork()
+{
+    if (!work_ || !worker_)
+        return;
+    work_->cancel = true;
+    worker_->requestInterruption();
+    cancelButton_->setEnabled(false);
+    stageLabel_->setText(QStringLiteral("Cancelando..."));
+}
+
+bool GroupWindow::isCancel(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const WorkCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void GroupWindow::showProgress()
+{
+    if (!work_ || work_->cancel.load())
+        return;
+    std::string stage;
+    std::uint64_t done = 0, total = 0;
+    {
+        const std::lock_guard<std::mutex> lock(work_->mutex);
+        if (!work_->fresh)
+            return;
+        work_->fresh = false;
+        stage = work_->stage;
+        done = work_->done;
+        total = work_->total;
+    }
+    QString text = qtext(stage);
+    if (total > 0) {
+        // A count the bar can follow.
+        progressBar_->setRange(0, 1000);
+        progressBar_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
+        text += QStringLiteral(": %1 de %2").arg(done).arg(total);
+    } else {
+        // Rows read so far: how many there are comes only at the end, so the bar runs on.
+        progressBar_->setRange(0, 0);
+        if (done > 0)
+            text += QStringLiteral(": %L1 filas").arg(done);
+    }
+    stageLabel_->setText(text);
+}
+
+void GroupWindow::workEnded(QThread* thread)
+{
+    if (worker_ != thread)
+        return; // already handled (the window waited for it while closing)
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    progressTimer_->stop();
+    work_.reset();
+    cancelButton_->setVisible(false);
+    stageLabel_->clear();
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    auto done = std::move(done_);
+    done_ = nullptr;
+    done();
+    emit workFinished();
+}
+
+bool GroupWindow::stopWorkToClose()
+{
+    if (!worker_)
+        return !busy_; // a ranking being put on screen: a moment, not a question
+    if (!askYesNo(this, QStringLiteral("Atención"),
+                  QStringLiteral("¿Cancelar el cálculo en curso? Las tablas y la lista anteriores quedan como "
+                                 "estaban.")))
+        return false;
+    // The work may have ended while the question was up.
+    if (worker_) {
+        QThread* thread = worker_;
+        cancelWork();
+        thread->wait();
+        workEnded(thread);
+    }
+    return !busy_;
+}
+
+void GroupWindow::controlsBack()
+{
+    setControlsEnabled(true);
+    updateStartButton();
+    setOutputsEnabled(shownBuild_.has_value() && rankingModel_->rows() > 0);
 }
 
 void GroupWindow::endBusy()
 {
     noticeFrame_->setVisible(false);
     progressBar_->setVisible(false);
+    cancelButton_->setVisible(false);
     QApplication::restoreOverrideCursor();
     busy_ = false;
 }
@@ -178,8 +355,9 @@ void GroupWindow::clearLists()
     }
     historyModel_->clear();
     historyModel_->setProperty("ring", QString());
-    ranking_.clear();
-    history_.clear();
+    // Let go, not only emptied: a national ranking is large.
+    std::vector<scoring::RankingRow>().swap(ranking_);
+    std::vector<scoring::HistoryRow>().swap(history_);
     shownBuild_.reset();
     setOutputsEnabled(false);
     if (routeFrame_)
@@ -209,7 +387,7 @@ bool GroupWindow::buildStillCurrent()
 
 void GroupWindow::openClassification()
 {
-    if (historyModel_->rows() == 0)
+    if (historyModel_->rows() == 0 || busy_)
         return;
     if (!buildStillCurrent())
         return;
@@ -217,21 +395,82 @@ void GroupWindow::openClassification()
     if (r < 0)
         r = 0;
     const std::string code = historyModel_->cell(r, 0);
-    session_.selectedRaceCode = code;
     if (!askYesNo(this, QStringLiteral("Atención"),
                   QStringLiteral("La Clasificacion  ") + qtext(code) + QStringLiteral(" esta lista ,?Desea Verla?")))
         return;
-    session_.selectedRaceCode = code;
     // The pigeon whose history opened the race is shown selected there.
     const int pigeon = selectedRow(rankingView_);
-    ClassificationWindow window(session_, this, rankingModel_->cell(pigeon < 0 ? 0 : pigeon, 1));
-    window.exec();
+    const std::string ring = rankingModel_->cell(pigeon < 0 ? 0 : pigeon, 1);
+    // The race is read on the worker thread; the window opens once it is read. The other races of
+    // the history come from the same scan, so that opening them next reads nothing.
+    std::vector<std::string> alsoRead;
+    for (int h = 0; h < historyModel_->rows(); ++h)
+        alsoRead.push_back(historyModel_->cell(h, 0));
+    if (!raceSources_)
+        raceSources_ = sessionRaceSourceCache(session_);
+    auto load = std::make_shared<ClassificationLoad>();
+    Session* session = &session_;
+    runWork(
+        QStringLiteral("Leyendo la clasificación del concurso, espere por favor. "),
+        [load, session, code, cache = raceSources_, alsoRead = std::move(alsoRead)] {
+            *load = loadClassification(*session, code, cache.get(), alsoRead);
+        },
+        [this, load, ring] {
+            controlsBack();
+            endBusy();
+            if (isCancel(load->error))
+                return;
+            ClassificationWindow window(session_, std::move(*load), this, ring);
+            window.exec();
+        });
+}
+
+void GroupWindow::showExplanation(const explain::ExplainRequest& request)
+{
+    if (busy_)
+        return;
+    if (trimBlanks(request.ring).empty()) {
+        showMessage(this, QStringLiteral("Aviso"), QStringLiteral("Escriba la anilla de la paloma"));
+        return;
+    }
+    struct Explained {
+        std::optional<explain::Explanation> explanation;
+        std::exception_ptr error;
+    };
+    auto result = std::make_shared<Explained>();
+    Session* session = &session_;
+    // The chain of "Empezar" runs on the worker thread without writing anything.
+    runWork(
+        QStringLiteral("Buscando los motivos, espere por favor. "),
+        [result, session, request] {
+            try {
+                result->explanation = explain::explain(*session, request);
+            } catch (...) {
+                result->error = std::current_exception();
+            }
+        },
+        [this, result, ring = request.ring] {
+            controlsBack();
+            endBusy();
+            if (isCancel(result->error))
+                return;
+            if (result->error) {
+                try {
+                    std::rethrow_exception(result->error);
+                } catch (const std::exception& e) {
+                    showFailure(this, QStringLiteral("No se pudieron leer los resultados de ") + qtext(ring), e);
+                }
+                return;
+            }
+            ExplainDialog dialog(session_, std::move(*result->explanation), this);
+            dialog.exec();
+        });
 }
 
 void GroupWindow::closeEvent(QCloseEvent* event)
 {
-    if (busy_) {
-        event->ignore(); // the build finishes first
+    if (busy_ && !stopWorkToClose()) {
+        event->ignore(); // the work goes on
         return;
     }
     QDialog::closeEvent(event);
@@ -239,7 +478,7 @@ void GroupWindow::closeEvent(QCloseEvent* event)
 
 void GroupWindow::reject()
 {
-    if (busy_)
+    if (busy_ && !stopWorkToClose())
         return;
     QDialog::reject();
 }
@@ -247,8 +486,11 @@ void GroupWindow::reject()
 void GroupWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (busy_)
+        if (busy_) {
+            if (stopWorkToClose())
+                QDialog::reject();
             return;
+        }
         // Esc never takes a ranking off the screen without asking.
         if (rankingModel_->rows() > 0 &&
             !askYesNo(this, QStringLiteral("Atención"),

@@ -1,13 +1,15 @@
 #pragma once
 // What the Grupo D and Grupo C windows share: the notice and progress row of a build, the ranking
-// and history lists (sorting, copying, export), the "Ruta" prompt of the text file, the build on
-// a worker thread, the classification of a race of the history, and the guards that keep a
-// build or a ranking from being lost by closing the window. One convention for both windows:
+// and history lists (sorting, copying, export), the "Ruta" prompt of the text file, the long work
+// (the build, "Motivos", the classification of a race of the history, a document) on a worker
+// thread with its progress and "Cancelar", and the guards that keep a build or a ranking from
+// being lost by closing the window. One convention for both windows:
 // buttons are made by makeButton() with their accelerator in the caption and never take Enter
 // as default buttons; boxes are QLineEdits named "TextN" after their number in the form.
 // Both windows make their outputs (certificate, files, classification) from the build whose
 // ranking is on screen, never from the cells of the lists, and check first that the work tables
 // still hold that build.
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,23 +29,43 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QThread;
+class QTimer;
 class QTreeView;
 
 namespace pendolia {
+class RaceSourceCache;
 class Session;
+struct ProgressStep;
+}
+namespace pendolia::explain {
+struct ExplainRequest;
 }
 
 namespace pendolia::ui {
 
 class RingFinder;
 
+// Runs on the worker thread at each step the work reports, before the window may stop it there
+// (tests hold the work at a step with it: "Cancelar" asks the worker thread for an interruption);
+// empty: none.
+void setWorkStepHook(std::function<void(const ProgressStep&)> hook);
+
 class GroupWindow : public QDialog {
     Q_OBJECT
 public:
     ~GroupWindow() override;
 
-    // True from "Empezar" until the ranking is on screen (tests wait for it).
+    // True from "Empezar" until the ranking is on screen (tests wait for it), and while other work
+    // runs on the worker thread.
     bool busy() const { return busy_; }
+    // True while work runs on the worker thread (until its end is handled on the window's thread).
+    bool working() const { return worker_ != nullptr; }
+    // Asks the work on the worker thread to stop at its next progress report ("Cancelar").
+    void cancelWork();
+    // The row of a build: notice, stage, progress bar and "Cancelar" (tests and the screen tour).
+    QLabel* stageLabel() const { return stageLabel_; }
+    QProgressBar* progressBar() const { return progressBar_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
     // The boxes by their numbers in the form, and the lists (tests).
     QLineEdit* box(int n) const { return text_.at(n); }
     TextTableModel* ranking() const { return rankingModel_; }
@@ -55,6 +77,8 @@ public:
 
 signals:
     void buildFinished();
+    // Any work of the worker thread has ended and its end has been handled.
+    void workFinished();
 
 protected:
     GroupWindow(Session& session, const QString& objectName, const QString& title, QWidget* parent);
@@ -65,8 +89,8 @@ protected:
     QLineEdit* makeBox(int n, int width, QWidget* parent = nullptr);
     // A box that shows a stored condition the build does not read from the window.
     void showStoredOnly(std::initializer_list<int> boxes);
-    // The row with the notice "Elaborando Tabla , Espere por Favor. " (Frame2) and the progress
-    // bar (raya), both hidden until a build runs.
+    // The row with the notice "Elaborando Tabla , Espere por Favor. " (Frame2), the step of the
+    // work (Etapa), the progress bar (raya) and "&Cancelar" (Cancelar), hidden until work runs.
     QHBoxLayout* makeNoticeRow();
     // The two lists (ListView1, ListView2) over models with these columns.
     void makeLists(std::vector<ListColumn> rankingColumns, std::vector<ListColumn> historyColumns);
@@ -77,15 +101,27 @@ protected:
     // The window's size, kept between sessions under `key`.
     void placeWindow(const QString& key, QSize preferred);
 
-    // Runs `job` on a worker thread with the window busy (hourglass, notice, controls off);
-    // `done` runs on the window's thread when the job has ended.
+    // Runs `job` on a worker thread with the window busy (hourglass, `notice`, the steps the job
+    // reports in the progress row, "Cancelar", controls off); `done` runs on the window's thread
+    // when the job has ended, also when it was cancelled: a job keeps its failure for `done`,
+    // and a cancelled one fails with WorkCancelled. "Cancelar", and closing the window when the
+    // operator agrees, stop the job at its next progress report.
+    void runWork(const QString& notice, std::function<void()> job, std::function<void()> done);
+    // runWork with the notice of a build.
     void runBuild(std::function<void()> job, std::function<void()> done);
+    // True when `error` is the stop that "Cancelar" asked for.
+    static bool isCancel(const std::exception_ptr& error);
     // The end of a build: pointer back, not busy.
     void endBusy();
     // Enables or disables the controls during a build; the subclass names them.
     virtual void setControlsEnabled(bool enabled) = 0;
     // Enables or disables what needs a ranking on screen (print, files, classification, export).
     virtual void setOutputsEnabled(bool enabled) = 0;
+    // "Empezar" is enabled when the boxes name the seasons.
+    virtual void updateStartButton() = 0;
+    // After work that leaves the lists as they were: the controls, "Empezar" and the outputs of
+    // the ranking on screen come back.
+    void controlsBack();
 
     // Both lists, and the build they came from, go: nothing can be printed, written or looked up
     // until the next "Empezar".
@@ -95,8 +131,12 @@ protected:
     // told to press "Empezar" again.
     bool buildStillCurrent();
 
-    // The race of the selected history row: asks, then opens the classification window.
+    // The race of the selected history row: asks, reads it on the worker thread, then opens the
+    // classification window.
     void openClassification();
+    // "Motivos": explains the request's ring on the worker thread, then shows the explanation.
+    // The lists and work tables stay as they are.
+    void showExplanation(const explain::ExplainRequest& request);
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -122,6 +162,22 @@ protected:
     std::optional<BuildRecord> shownBuild_;
 
 private:
+    struct WorkState;
+    // The end of the work of `thread`, handled once on the window's thread.
+    void workEnded(QThread* thread);
+    // Shows the last step the worker reported.
+    void showProgress();
+    // While work runs: asks whether to cancel it; when the operator agrees, cancels it and waits
+    // for its end. True when the window may close.
+    bool stopWorkToClose();
+
+    QLabel* noticeLabel_ = nullptr;      // Label8
+    QLabel* stageLabel_ = nullptr;       // Etapa
+    QPushButton* cancelButton_ = nullptr; // Cancelar
+    QTimer* progressTimer_ = nullptr;
+    std::shared_ptr<WorkState> work_;
+    // The races read for "Clasificaciones", kept while their files are unchanged.
+    std::shared_ptr<RaceSourceCache> raceSources_;
     QThread* worker_ = nullptr;
     std::function<void()> done_;
     bool busy_ = false;

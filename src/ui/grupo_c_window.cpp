@@ -325,7 +325,7 @@ void GrupoCWindow::showReasons()
         return;
     }
     // Same chain as "Empezar" on the boxes as they stand; the work tables and lists stay as they are.
-    showExplanationDialog(this, session_, explain::ExplainRequest::groupC(boxInputs(ring), ring));
+    showExplanation(explain::ExplainRequest::groupC(boxInputs(ring), ring));
 }
 
 void GrupoCWindow::startBuild()
@@ -370,6 +370,11 @@ void GrupoCWindow::buildDone()
     if (build->error) {
         setOutputsEnabled(printButton_->property("wasEnabled").toBool());
         endBusy();
+        if (isCancel(build->error)) {
+            // The lists and work tables stay as they were.
+            emit buildFinished();
+            return;
+        }
         try {
             std::rethrow_exception(build->error);
         } catch (const std::exception& e) {

@@ -23,9 +23,9 @@ public:
 protected:
     void setControlsEnabled(bool enabled) override;
     void setOutputsEnabled(bool enabled) override;
+    void updateStartButton() override;
 
 private:
-    void updateStartButton();
     void ringBoxEntered();
     void normaliseRing();
     groupc::GroupCInputs boxInputs(const std::string& canilla) const;

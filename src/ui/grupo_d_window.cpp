@@ -21,6 +21,7 @@
 #include "common/number_text.hpp"
 #include "common/output_destination.hpp"
 #include "common/patterns.hpp"
+#include "common/progress.hpp"
 #include "common/ring.hpp"
 #include "certificate/certificate.hpp"
 #include "groupd/text_list.hpp"
@@ -360,7 +361,7 @@ void GrupoDWindow::showReasons()
     }
     // The explanation runs the same chain as "Empezar" on the boxes as they stand, without
     // touching the work tables or the lists on screen.
-    showExplanationDialog(this, session_, explain::ExplainRequest::groupD(boxInputs(), ring));
+    showExplanation(explain::ExplainRequest::groupD(boxInputs(), ring));
 }
 
 void GrupoDWindow::startBuild()
@@ -390,9 +391,15 @@ void GrupoDWindow::buildDone()
     if (build_->error) {
         setControlsEnabled(true);
         updateStartButton();
-        // The lists still show the work tables, which a failed build leaves as they were.
+        // The lists still show the work tables, which a failed or cancelled build leaves as they
+        // were.
         setOutputsEnabled(rankingModel_->rows() > 0);
         endBusy();
+        if (isCancel(build_->error)) {
+            build_.reset();
+            emit buildFinished();
+            return;
+        }
         try {
             std::rethrow_exception(build_->error);
         } catch (const std::exception& e) {
@@ -405,13 +412,17 @@ void GrupoDWindow::buildDone()
         return;
     }
 
-    // ShowRanking: the list is cleared first, so no earlier ranking outlives this build.
+    // ShowRanking: the list is cleared first, so no earlier ranking outlives this build, and its
+    // rows are let go before the new ones are put on screen. The work tables are stored: the
+    // window keeps only the ranking.
     clearLists();
+    build_->outcome->tables = {};
     shownBuild_ = build_->outcome->build;
-    ranking_ = build_->outcome->ranking;
+    ranking_ = std::move(build_->outcome->ranking);
+    build_->outcome->ranking = {};
     showBuildConditions(*shownBuild_);
     filled_ = 0;
-    const std::size_t total = build_->outcome->ranking.size();
+    const std::size_t total = ranking_.size();
     if (total > 0) {
         progressBar_->setRange(0, static_cast<int>(total));
         progressBar_->setValue(0);
@@ -422,7 +433,7 @@ void GrupoDWindow::buildDone()
 
 void GrupoDWindow::fillRankingChunk()
 {
-    const std::vector<RankingRow>& ranking = build_->outcome->ranking;
+    const std::vector<RankingRow>& ranking = ranking_;
     const std::size_t end = std::min(ranking.size(), filled_ + kRankingSlice);
     std::vector<TextTableModel::Row> rows;
     rows.reserve(end - filled_);
@@ -541,29 +552,53 @@ void GrupoDWindow::openTextList()
 
 void GrupoDWindow::writeTextList()
 {
-    if (!buildStillCurrent())
+    if (busy() || !buildStillCurrent())
         return;
-    // The list in the ranking's own order, whatever order the screen shows.
-    std::vector<groupd::TextListRow> rows;
-    rows.reserve(ranking_.size());
-    for (const RankingRow& r : ranking_)
-        rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
     const char letter = shownBuild_->category.at(0);
     const std::string folder = stdtext(routeBox_->text());
     if (!confirmReplace(this, outputTarget(session_.resolver(), folder, groupd::textListFileName(letter))))
         return; // the frame stays open for another folder
-    WrittenFile written;
-    try {
-        written = groupd::writeTextList(session_.resolver(), folder, letter, rows);
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudo grabar el listado"), e);
-        return; // the frame stays open for another folder
-    }
-    routeFrame_->setVisible(false);
-    showSaved(this, qtext(written.message), written.file);
-    if (rankingModel_->rows() > 0)
-        selectRow(rankingView_, 0);
-    rankingView_->setFocus(Qt::OtherFocusReason);
+    struct Written {
+        WrittenFile file;
+        std::exception_ptr error;
+    };
+    auto written = std::make_shared<Written>();
+    // The list is written on the worker thread, in the ranking's own order whatever order the
+    // screen shows; the ranking stays as it is while the window is busy.
+    const std::vector<RankingRow>* ranking = &ranking_;
+    runWork(
+        QStringLiteral("Grabando el listado, espere por favor. "),
+        [written, ranking, letter, folder, resolver = session_.resolver()] {
+            try {
+                std::vector<groupd::TextListRow> rows;
+                rows.reserve(ranking->size());
+                for (const RankingRow& r : *ranking)
+                    rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
+                reportProgress("Grabando el listado");
+                written->file = groupd::writeTextList(resolver, folder, letter, rows);
+            } catch (...) {
+                written->error = std::current_exception();
+            }
+        },
+        [this, written] {
+            controlsBack();
+            endBusy();
+            if (isCancel(written->error))
+                return; // the frame stays open
+            if (written->error) {
+                try {
+                    std::rethrow_exception(written->error);
+                } catch (const std::exception& e) {
+                    showFailure(this, QStringLiteral("No se pudo grabar el listado"), e);
+                }
+                return; // the frame stays open for another folder
+            }
+            routeFrame_->setVisible(false);
+            showSaved(this, qtext(written->file.message), written->file.file);
+            if (rankingModel_->rows() > 0)
+                selectRow(rankingView_, 0);
+            rankingView_->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 void GrupoDWindow::closeTextList()

@@ -33,12 +33,12 @@ public:
 protected:
     void setControlsEnabled(bool enabled) override;
     void setOutputsEnabled(bool enabled) override;
+    void updateStartButton() override;
 
 private:
     void showCategory(groupd::Category category);
     void showFormula(groupd::Category category);
     void showBuildConditions(const BuildRecord& build);
-    void updateStartButton();
     void normaliseRing();
     groupd::GroupDInputs boxInputs() const;
     void showReasons();

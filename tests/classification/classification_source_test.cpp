@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "classification/classification_fixture.hpp"
@@ -110,6 +111,54 @@ TEST(ClassificationSource, RaceCodeStoredWithBlanks)
     OpenedClassification c = openClassification("30", {"C:\\Datos\\pal08.mdb"}, dbs.opener(), "Federacion", '.');
     EXPECT_EQ(c.database, "C:\\Datos\\pal08.mdb");
     EXPECT_EQ(c.form.rows.size(), 2u);
+}
+
+// Races of one season opened one after the other through a cache: the first scan keeps the race
+// asked for and those of the history, so the next one reads nothing from that file and gives the
+// same rows as a fresh read; a file whose size or time has changed is read again.
+TEST(ClassificationSource, ACacheScansASeasonOnceForTheRacesOfAHistory)
+{
+    const std::string pal07 = "C:\\Datos\\pal07.mdb", pal08 = "C:\\Datos\\pal08.mdb";
+    TwoSeasons dbs;
+    dbs.files[pal07].first.rows.push_back(result("11", "07-8", 100000, 1500));
+    std::map<std::string, FileStamp> stamps{{pal07, FileStamp{1000, {}}}};
+    RaceSourceCache cache(dbs.opener(), [&](const std::string& path) -> std::optional<FileStamp> {
+        const auto it = stamps.find(path);
+        return it == stamps.end() ? std::nullopt : std::optional<FileStamp>(it->second);
+    });
+    const std::vector<std::string> history{"12", "11", "30"};
+    const std::vector<std::string> databases{pal08, pal07};
+    auto open = [&](const std::string& code) {
+        return openClassification(
+            code, databases, [&](const std::string& path, const std::string& race) { return cache.read(path, race, history); },
+            "Federacion", '.');
+    };
+    auto opensOf = [&](const std::string& path) { return std::count(dbs.opened.begin(), dbs.opened.end(), path); };
+
+    const OpenedClassification fresh = openClassification("11", databases, dbs.opener(), "Federacion", '.');
+    ASSERT_EQ(fresh.source.rows.size(), 1u);
+    dbs.opened.clear();
+
+    EXPECT_EQ(open("12").source.rows.size(), 3u);
+    EXPECT_EQ(opensOf(pal07), 1);
+    const OpenedClassification kept = open("11");
+    EXPECT_EQ(opensOf(pal07), 1); // from memory
+    EXPECT_EQ(kept.database, pal07);
+    ASSERT_EQ(kept.source.rows.size(), fresh.source.rows.size());
+    EXPECT_EQ(kept.source.rows[0].anilla, fresh.source.rows[0].anilla);
+    EXPECT_EQ(kept.source.socios.size(), fresh.source.socios.size());
+    EXPECT_EQ(kept.form.rows.size(), fresh.form.rows.size());
+    EXPECT_EQ(kept.form.header.palomas, fresh.form.header.palomas);
+
+    // The file changed: what was kept of it no longer holds.
+    stamps[pal07].size = 2000;
+    dbs.files[pal07].first.rows.push_back(result("11", "07-7", 100000, 1400));
+    EXPECT_EQ(open("11").source.rows.size(), 2u);
+    EXPECT_EQ(opensOf(pal07), 2);
+    // A file without a stamp is never kept.
+    EXPECT_EQ(open("30").database, pal08);
+    EXPECT_EQ(open("30").database, pal08);
+    EXPECT_EQ(opensOf(pal08), 5);
 }
 
 TEST(ClassificationSource, DatabasesOfAHistoryAndOfTheCommandLine)

@@ -207,6 +207,7 @@ TEST(ProgressLine, RewritesOneLineAtMostOncePerIntervalAndErasesItAtTheEnd)
     {
         ProgressLine line(err, 80, milliseconds(100), time.clock());
         line.show({"Leyendo pal07.mdb", 0, 0});
+        line.show({{}, 0, 0, true}); // a reader's heartbeat: nothing new to show
         time.now += milliseconds(30);
         line.show({"Leyendo pal07.mdb", 4096, 0}); // too soon: left out
         time.now += milliseconds(80);

@@ -28,17 +28,22 @@ protected:
         build.file2 = (federation.racesDir() / "pal07.mdb").string();
         build.file1 = (federation.racesDir() / "pal06.mdb").string();
         s->work().replace({}, {}, build);
-        s->selectedRaceCode = race;
+        race_ = race;
         return s;
     }
+    // The race of the last openSession.
+    const std::string& race() const { return race_; }
     Federation federation;
     Dialogs dialogs;
+
+private:
+    std::string race_;
 };
 
 TEST_F(ClassificationWindowTest, ShowsTheHeaderAndThePrizeListOfTheRace)
 {
     auto session = openSession("0701");
-    ClassificationWindow window(*session);
+    ClassificationWindow window(*session, race());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Clasificación General"));
     EXPECT_EQ(caption(&window, "Label1"), QStringLiteral("Federacion Colombofila Marvanza"));
@@ -81,7 +86,7 @@ TEST_F(ClassificationWindowTest, ShowsTheHeaderAndThePrizeListOfTheRace)
 TEST_F(ClassificationWindowTest, ARaceOfTheFirstSeasonIsFoundInItsOwnDatabase)
 {
     auto session = openSession("0602");
-    ClassificationWindow window(*session);
+    ClassificationWindow window(*session, race());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(caption(&window, "Label2"), QStringLiteral("BAEZA"));
     EXPECT_EQ(window.list()->rows(), 4);
@@ -101,7 +106,7 @@ TEST_F(ClassificationWindowTest, OutputsAreDisabledWhenThereIsNothingToShow)
     for (const auto& k : cases) {
         dialogs.messages.clear();
         auto session = openSession(k.race);
-        ClassificationWindow window(*session);
+        ClassificationWindow window(*session, race());
         ASSERT_EQ(static_cast<int>(dialogs.messages.size()), k.messages) << k.race;
         if (k.messages && k.message) {
             EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(k.message));
@@ -120,7 +125,7 @@ TEST_F(ClassificationWindowTest, OutputsAreDisabledWhenThereIsNothingToShow)
 TEST_F(ClassificationWindowTest, TheDestinationBoxOffersTheDiskDriveAndUpperCasesADrivePath)
 {
     auto session = openSession("0701");
-    ClassificationWindow window(*session);
+    ClassificationWindow window(*session, race());
     showActive(&window);
     auto* frame1 = window.findChild<QGroupBox*>(QStringLiteral("Frame1"));
     QTest::mouseClick(button(&window, 4), Qt::LeftButton);
@@ -153,7 +158,7 @@ TEST_F(ClassificationWindowTest, SiWritesTheDocumentOfTheListShown)
     extra.unidades['A'] = driveA.string();
     session->settings().saveExtra(extra);
 
-    ClassificationWindow window(*session);
+    ClassificationWindow window(*session, race());
     showActive(&window);
     QTest::mouseClick(button(&window, 4), Qt::LeftButton);
     QTest::mouseClick(button(&window, 5), Qt::LeftButton); // "&Si" with "A:"
@@ -180,7 +185,7 @@ TEST_F(ClassificationWindowTest, SiWritesTheDocumentOfTheListShown)
 TEST_F(ClassificationWindowTest, ImpresoraWithoutAPrinterWritesAPdf)
 {
     auto session = openSession("0701");
-    ClassificationWindow window(*session);
+    ClassificationWindow window(*session, race());
     const std::filesystem::path pdf = federation.dataDir() / "clasificacion.pdf";
     dialogs.saveAnswer = QString::fromStdString(pdf.string());
     QTest::mouseClick(button(&window, 2), Qt::LeftButton);

@@ -321,11 +321,10 @@ std::multiset<QChar> altLetters(QWidget* window, QStringList* captions)
 TEST_F(DesktopTest, EveryWindowHasOneControlPerAltLetter)
 {
     auto session = federation.session();
-    session->selectedRaceCode = "0701";
     std::vector<std::unique_ptr<QWidget>> windows;
     windows.push_back(std::make_unique<GrupoDWindow>(*session));
     windows.push_back(std::make_unique<GrupoCWindow>(*session));
-    windows.push_back(std::make_unique<ui::ClassificationWindow>(*session));
+    windows.push_back(std::make_unique<ui::ClassificationWindow>(*session, "0701"));
     windows.push_back(std::make_unique<ui::ConfigWindow>(*session));
     for (auto& w : windows) {
         SCOPED_TRACE(w->objectName().toStdString());
@@ -403,8 +402,7 @@ TEST_F(DesktopTest, TheClassificationOpensOnThePigeonAndFitsEveryColumnAt1366)
     showActive(&window);
     empezar(window);
     ui::selectRow(window.rankingView(), 2); // 07-300
-    session->selectedRaceCode = "0702";
-    ui::ClassificationWindow classification(*session, &window, window.ranking()->cell(2, 1));
+    ui::ClassificationWindow classification(*session, "0702", &window, window.ranking()->cell(2, 1));
     showActive(&classification);
     QTreeView* list = classification.listView();
     const int row = ui::selectedRow(list);
@@ -508,6 +506,7 @@ TEST_F(DesktopTest, TheTextListAsksBeforeReplacingAndNamesTheFullPath)
         button(&window, "Command4")->click();
         window.box(8)->setText(QString::fromStdString(folder.string() + "/"));
         button(&window, "Command5")->click();
+        waitForWork(window);
     };
     dialogs.answers = {false};
     write();
@@ -529,14 +528,13 @@ TEST_F(DesktopTest, TheTextListAsksBeforeReplacingAndNamesTheFullPath)
 TEST_F(DesktopTest, EveryWindowFits1366x768WithItsButtons)
 {
     auto session = federation.session();
-    session->selectedRaceCode = "0701";
     // A 1366x768 screen less a taskbar, a title bar and borders.
     const QSize room(1366 - 16, 768 - 40 - 40);
     std::vector<std::unique_ptr<QWidget>> windows;
     windows.push_back(std::make_unique<app::MainWindow>(*session));
     windows.push_back(std::make_unique<GrupoDWindow>(*session));
     windows.push_back(std::make_unique<GrupoCWindow>(*session));
-    windows.push_back(std::make_unique<ui::ClassificationWindow>(*session));
+    windows.push_back(std::make_unique<ui::ClassificationWindow>(*session, "0701"));
     windows.push_back(std::make_unique<ui::ConfigWindow>(*session));
     for (auto& w : windows) {
         SCOPED_TRACE(w->objectName().toStdString());

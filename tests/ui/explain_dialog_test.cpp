@@ -116,6 +116,7 @@ TEST(ExplainDialog, TheMotivosButtonsOfBothWindowsExplainTheRingInTheBox)
         EXPECT_EQ(column(*d.model(), 5), std::vector<std::string>(6, "Cuenta"));
     });
     test::button(&windowD, QStringLiteral("Motivos"))->click();
+    test::waitForWork(windowD);
     EXPECT_TRUE(watchD.opened());
 
     ui::GrupoCWindow windowC(*session);
@@ -125,6 +126,7 @@ TEST(ExplainDialog, TheMotivosButtonsOfBothWindowsExplainTheRingInTheBox)
         EXPECT_TRUE(d.verdictLabel()->text().startsWith(QStringLiteral("No clasificada")));
     });
     test::button(&windowC, QStringLiteral("Motivos"))->click();
+    test::waitForWork(windowC);
     EXPECT_TRUE(watchC.opened());
 
     // Explaining writes nothing and leaves the lists as they were.

@@ -249,10 +249,39 @@ TEST_F(GrupoCWindowTest, ClasificacionesOpensTheRaceOfTheHistory)
     QString shownCode;
     ModalWatcher<ui::ClassificationWindow> watch([&](ui::ClassificationWindow& shown) { shownCode = shown.box(6)->text(); });
     QTest::mouseClick(button(&window, 5), Qt::LeftButton);
+    waitForWork(window);
     EXPECT_TRUE(watch.opened());
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("La Clasificacion  0702 esta lista ,?Desea Verla?"));
     EXPECT_EQ(shownCode, QStringLiteral("0702"));
+}
+
+// "Cancelar" while another pigeon is judged: the judged pigeon's row, history and build record
+// stay, on screen and in the work tables.
+TEST_F(GrupoCWindowTest, CancelarKeepsTheJudgedPigeon)
+{
+    auto session = federation.session();
+    StepHold hold("Grabando las tablas de trabajo");
+    GrupoCWindow window(*session);
+    showActive(&window);
+    judge(window, QStringLiteral("06-100"));
+    ASSERT_EQ(window.ranking()->rows(), 1);
+    const int historyRows = window.history()->rows();
+    const std::optional<BuildRecord> before = session->work().buildRecord();
+
+    window.box(15)->setText(QStringLiteral("07-300"));
+    QSignalSpy finished(&window, &GrupoCWindow::buildFinished);
+    button(&window, 3)->click();
+    ASSERT_TRUE(hold.waitReached());
+    QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window.ranking()->cell(0, 1), "06-100");
+    EXPECT_EQ(window.history()->rows(), historyRows);
+    EXPECT_EQ(window.shownBuild(), before);
+    EXPECT_EQ(session->work().buildRecord(), before);
+    expectButtons(window, true);
 }
 
 // The pigeon was judged for one sex: choosing the other clears its row and history and disables

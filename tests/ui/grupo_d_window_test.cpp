@@ -11,6 +11,7 @@
 
 #include "groupc/group_c.hpp"
 #include "ui/classification_window.hpp"
+#include "ui/explain_dialog.hpp"
 #include "ui/grupo_d_window.hpp"
 #include "ui/text_table.hpp"
 #include "ui/ui_fixture.hpp"
@@ -70,6 +71,128 @@ TEST_F(GrupoDWindowTest, ASecondBuildKeepsTheListsStillUntilItEnds)
     EXPECT_FALSE(window.busy());
     EXPECT_EQ(window.ranking()->rows(), 3);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// "Cancelar" at any step before the work tables are replaced: the build stops, the transaction
+// is never committed, and the previous ranking, work tables and build record stay, on screen and
+// in the store.
+TEST_F(GrupoDWindowTest, CancelarStopsTheBuildAndKeepsThePreviousRankingAndRecord)
+{
+    for (const char* stage : {"Leyendo", "Clasificando las palomas", "Grabando las tablas de trabajo"}) {
+        SCOPED_TRACE(stage);
+        auto session = federation.session();
+        StepHold hold(stage);
+        GrupoDWindow window(*session);
+        showActive(&window);
+        empezar(window);
+        ASSERT_EQ(window.ranking()->rows(), 3);
+        const std::optional<BuildRecord> before = session->work().buildRecord();
+        ASSERT_TRUE(before);
+        const std::size_t scoringBefore = session->work().scoringRows().size();
+
+        // The next build is of one pigeon only: finished, it would leave one row.
+        window.box(15)->setText(QStringLiteral("06-100"));
+        QSignalSpy finished(&window, &GrupoDWindow::buildFinished);
+        button(&window, "Command3")->click();
+        ASSERT_TRUE(hold.waitReached());
+        EXPECT_TRUE(window.progressBar()->isVisible());
+        EXPECT_TRUE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+        ASSERT_TRUE(window.cancelButton()->isVisible());
+        ASSERT_TRUE(window.cancelButton()->isEnabled());
+        EXPECT_EQ(window.cancelButton()->text(), QStringLiteral("&Cancelar"));
+        QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+        EXPECT_TRUE(hold.letGo());
+
+        EXPECT_FALSE(window.busy());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(window.cancelButton()->isVisible());
+        EXPECT_FALSE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(column(window.ranking(), 1), (std::vector<std::string>{"06-100", "06-200", "07-300"}));
+        EXPECT_EQ(window.shownBuild(), before);
+        EXPECT_EQ(session->work().buildRecord(), before);
+        EXPECT_EQ(session->work().scoringRows().size(), scoringBefore);
+        // The window goes on: the outputs of the ranking on screen and "Empezar" answer.
+        EXPECT_TRUE(button(&window, "Command3")->isEnabled());
+        EXPECT_TRUE(button(&window, "Command2")->isEnabled());
+        EXPECT_TRUE(button(&window, "Motivos")->isEnabled());
+    }
+}
+
+// Closing the window while it builds asks first; "No" lets the build go on, "Sí" cancels it and
+// waits for it to stop, and the work tables stay as they were.
+TEST_F(GrupoDWindowTest, ClosingDuringABuildAsksThenCancelsIt)
+{
+    auto session = federation.session();
+    StepHold hold("Leyendo");
+    GrupoDWindow window(*session);
+    showActive(&window);
+    button(&window, "Command3")->click();
+    ASSERT_TRUE(hold.waitReached());
+
+    dialogs.answers = {false};
+    window.close();
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_TRUE(dialogs.questions[0].text.startsWith(QStringLiteral("¿Cancelar el cálculo en curso?")));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.working());
+
+    dialogs.answers = {true};
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.working());
+    EXPECT_TRUE(hold.letGo());
+    EXPECT_FALSE(session->work().buildRecord());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// "Motivos" and "Clasificaciones" read on the worker thread: while the work is held at a step,
+// the window's event loop goes on (a timer fires and lets the work go), and the window they open
+// comes after.
+TEST_F(GrupoDWindowTest, MotivosAndClasificacionesLeaveTheEventLoopRunningWhileTheyRead)
+{
+    auto session = federation.session();
+    GrupoDWindow window(*session);
+    showActive(&window);
+    empezar(window);
+    dialogs.answers = {true};
+    // Presses `control` with the work held at its first read until a timer of the window's
+    // thread fires; true when the timer fired while the work was held.
+    auto pressHeld = [&](const char* control) {
+        StepHold hold("Leyendo");
+        bool firedWhileHeld = false;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (hold.reached() && !hold.letGo()) {
+                firedWhileHeld = true;
+                hold.release();
+            }
+        });
+        timer.start();
+        QTest::mouseClick(button(&window, control), Qt::LeftButton);
+        EXPECT_TRUE(window.working());
+        waitForWork(window);
+        return firedWhileHeld;
+    };
+    {
+        SCOPED_TRACE("Motivos");
+        ModalWatcher<ui::ExplainDialog> watch(
+            [](ui::ExplainDialog& shown) { EXPECT_EQ(shown.windowTitle(), QStringLiteral("Motivos 06-100")); });
+        EXPECT_TRUE(pressHeld("Motivos"));
+        EXPECT_TRUE(watch.opened());
+    }
+    {
+        SCOPED_TRACE("Clasificaciones");
+        ModalWatcher<ui::ClassificationWindow> watch(
+            [](ui::ClassificationWindow& shown) { EXPECT_GT(shown.list()->rows(), 0); });
+        EXPECT_TRUE(pressHeld("Command7"));
+        EXPECT_TRUE(watch.opened());
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window.ranking()->rows(), 3);
 }
 
 TEST_F(GrupoDWindowTest, EachCategoryShowsItsConditionsAndTheTierBoxesOnlyForD)
@@ -310,6 +433,7 @@ TEST_F(GrupoDWindowTest, DocumentoWritesTheTextListToTheFolderTyped)
     const std::filesystem::path bad = federation.dataDir() / "no" / "existe";
     window.box(8)->setText(QString::fromStdString(bad.string() + "/"));
     QTest::mouseClick(button(&window, "Command5"), Qt::LeftButton);
+    waitForWork(window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
     EXPECT_TRUE(frame5->isVisible());
@@ -317,6 +441,7 @@ TEST_F(GrupoDWindowTest, DocumentoWritesTheTextListToTheFolderTyped)
     const std::filesystem::path folder = federation.dataDir() / "listas";
     window.box(8)->setText(QString::fromStdString(folder.string() + "/"));
     QTest::mouseClick(button(&window, "Command5"), Qt::LeftButton);
+    waitForWork(window);
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("Aviso"));
     // The message names the full path written.
@@ -364,14 +489,14 @@ TEST_F(GrupoDWindowTest, ClasificacionesAsksAndOpensTheRaceOfTheSelectedHistoryR
     showActive(&window);
     empezar(window);
 
-    // "No": only the selected race code changes.
+    // "No": nothing is read and nothing opens.
     auto* listView2 = window.findChild<QTreeView*>(QStringLiteral("ListView2"));
     ui::selectRow(listView2, 1);
     QTest::mouseClick(button(&window, "Command7"), Qt::LeftButton);
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0].title, QStringLiteral("Atención"));
     EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("La Clasificacion  0602 esta lista ,?Desea Verla?"));
-    EXPECT_EQ(session->selectedRaceCode, "0602");
+    EXPECT_FALSE(window.busy());
 
     // "Yes": the classification of that race opens modally; a race of the first season is
     // found although the second season's database is the current one.
@@ -383,9 +508,10 @@ TEST_F(GrupoDWindowTest, ClasificacionesAsksAndOpensTheRaceOfTheSelectedHistoryR
         shownRace = shown.findChild<QLabel*>(QStringLiteral("Label2"))->text();
         shownRows = shown.list()->rows();
     });
+    // The race is read on the worker thread; the window opens when it is read.
     QTest::mouseClick(button(&window, "Command7"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.opened() || watch.gaveUp(); }, 10000));
     EXPECT_TRUE(watch.opened());
-    EXPECT_EQ(session->selectedRaceCode, "0601");
     EXPECT_EQ(shownRace, QStringLiteral("ALCALA"));
     EXPECT_EQ(shownRows, 4); // every clocked pigeon of the race, within the prize quota
     EXPECT_EQ(window.ranking()->rows(), 3);

@@ -1,6 +1,10 @@
 #include "ui/ui_fixture.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
+#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -8,8 +12,10 @@
 #include <QWidget>
 
 #include "common/number_text.hpp"
+#include "common/progress.hpp"
 #include "data/settings_store.hpp"
 #include "demo/jet_writer.hpp"
+#include "ui/group_window.hpp"
 #include "ui/output.hpp"
 #include "ui/text_table.hpp"
 
@@ -202,6 +208,32 @@ void expectBusyWindowIgnoresThePerson(QWidget* window, const std::vector<QString
     window->close();
     EXPECT_TRUE(window->isVisible()) << "the window closed while the table is built";
     EXPECT_EQ(dialogs.messages.size(), messages);
+}
+
+StepHold::StepHold(std::string stage) : stage_(std::move(stage))
+{
+    ui::setWorkStepHook([this](const ProgressStep& step) {
+        if (reached_ || step.pulse || step.stage.substr(0, stage_.size()) != stage_)
+            return;
+        reached_ = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < until) {
+            if (released_ || QThread::currentThread()->isInterruptionRequested()) {
+                letGo_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+StepHold::~StepHold() { ui::setWorkStepHook({}); }
+
+bool StepHold::waitReached() { return QTest::qWaitFor([this] { return reached(); }, 60000); }
+
+void waitForWork(ui::GroupWindow& window)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.working(); }, 60000)) << "the work did not end";
 }
 
 void showActive(QWidget* window)

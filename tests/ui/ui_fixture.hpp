@@ -1,6 +1,7 @@
 #pragma once
 // What the window tests share: one QApplication on the offscreen platform, message boxes and
 // file prompts answered by the test, and a small federation of two seasons in real .mdb files.
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,10 @@
 
 class QPushButton;
 class QWidget;
+
+namespace pendolia::ui {
+class GroupWindow;
+}
 
 namespace pendolia::test {
 
@@ -102,6 +107,34 @@ QPushButton* button(QWidget* window, int number);
 // the work tables), Escape and closing leave the window open, and no message comes up.
 void expectBusyWindowIgnoresThePerson(QWidget* window, const std::vector<QString>& disabledControls,
                                       const Dialogs& dialogs);
+
+// Holds the work of a group window's worker thread at the first step whose stage begins with
+// `stage`, until release() or until the window cancels the work (a minute at most), so that a
+// test can act while the work is surely under way. Installed while it lives.
+class StepHold {
+public:
+    explicit StepHold(std::string stage);
+    ~StepHold();
+    StepHold(const StepHold&) = delete;
+    StepHold& operator=(const StepHold&) = delete;
+    // True once the worker waits at the step (and after).
+    bool reached() const { return reached_; }
+    // True when the worker went on because of release() or a cancel, not because time ran out.
+    bool letGo() const { return letGo_; }
+    void release() { released_ = true; }
+    // Waits (running the event loop) until the worker waits at the step; false after a minute.
+    bool waitReached();
+
+private:
+    std::string stage_;
+    std::atomic<bool> reached_{false};
+    std::atomic<bool> released_{false};
+    std::atomic<bool> letGo_{false};
+};
+
+// Waits until the work a group window runs on its worker thread has ended and its end has been
+// handled (a window it opens has been shown and closed). Fails the test after a minute.
+void waitForWork(ui::GroupWindow& window);
 
 // Shows a window and makes it the active one, so focus moves between its controls as they would
 // for a person.
