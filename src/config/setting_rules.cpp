@@ -18,8 +18,8 @@ enum class NumberRule { AtLeastZero, Percentage, Season };
 
 NumberRule ruleOf(const std::string& field)
 {
-    static const char* const percentages[] = {"ciento", "ciento1", "ciento2", "ciento3", "ciento4",
-                                              "ciento6", "km7",     "km30"};
+    static const char* const percentages[] = {"ciento",  "ciento1", "ciento2", "ciento3",
+                                              "ciento4", "ciento6", "km7",     "km30"};
     for (const char* p : percentages)
         if (field == p)
             return NumberRule::Percentage;
@@ -146,7 +146,8 @@ AppliedSettings applySettings(Conditions& conditions, ExtraSettings& extra,
             if (!field->isText)
                 conditions.*(field->number) = checkedNumber(field->name, value);
             else if (field->name == "ruta")
-                conditions.*(field->text) = checkedFolder(field->name, value, extra.unidades, folderExists, applied.notes);
+                conditions.*(field->text) =
+                    checkedFolder(field->name, value, extra.unidades, folderExists, applied.notes);
             else
                 conditions.*(field->text) = value;
             applied.written.push_back(field->name);
@@ -154,8 +155,7 @@ AppliedSettings applySettings(Conditions& conditions, ExtraSettings& extra,
         }
         const ExtraKey key = *parseExtraKey(name);
         switch (key.kind) {
-        case ExtraKey::Kind::Unidad:
-            break; // done above
+        case ExtraKey::Kind::Unidad: break; // done above
         case ExtraKey::Kind::Rutad:
             setExtraValue(extra, key, checkedFolder(key.name(), value, extra.unidades, folderExists, applied.notes));
             break;

@@ -40,8 +40,12 @@ TEST(SettingsSafety, ConcurrentConfigSetLosesNoChange)
     for (int round = 1; round <= 20; ++round) {
         const auto& [first, second] = pairs[static_cast<std::size_t>(round) % pairs.size()];
         const std::string value = std::to_string(round);
-        auto a = std::async(std::launch::async, [&] { return runCli({"--data-dir", d, "config", "set", first + "=" + value}); });
-        auto b = std::async(std::launch::async, [&] { return runCli({"--data-dir", d, "config", "set", second + "=" + value}); });
+        auto a = std::async(std::launch::async, [&] {
+            return runCli({"--data-dir", d, "config", "set", first + "=" + value});
+        });
+        auto b = std::async(std::launch::async, [&] {
+            return runCli({"--data-dir", d, "config", "set", second + "=" + value});
+        });
         const CliResult ra = a.get();
         const CliResult rb = b.get();
         ASSERT_EQ(ra.exitCode, 0) << ra.err;
@@ -180,7 +184,8 @@ TEST(SettingsSafety, ReadOnlyWorkRunsInAReadOnlyDataFolder)
     };
     auto shown = run({"--json", "config", "show"});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_EQ(nlohmann::json::parse(shown.out).at("ruta"), (fs::absolute(dir / "demo").lexically_normal() / "").string());
+    EXPECT_EQ(nlohmann::json::parse(shown.out).at("ruta"),
+              (fs::absolute(dir / "demo").lexically_normal() / "").string());
     auto history = run({"--json", "grupo-d-history", "--ring", ring});
     ASSERT_EQ(history.exitCode, 0) << history.err;
     EXPECT_FALSE(nlohmann::json::parse(history.out).at("history").empty());

@@ -32,9 +32,24 @@ TEST(TypedNumber, TakesDecimalCommaOrPointAndNothingElse)
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"12", 12},      {"7,5", 7.5},    {"7.5", 7.5},   {" 42 ", 42},   {"-3", -3},  {",5", 0.5},
-        {"5.", 5},       {"abc", {}},     {"12abc", {}},  {"1e308", {}},  {"19x9", {}}, {"1.2.3", {}},
-        {"1,2.3", {}},   {"1 2", {}},     {"", {}},       {"-", {}},      {".", {}},   {"0x10", {}},
+        {"12", 12},
+        {"7,5", 7.5},
+        {"7.5", 7.5},
+        {" 42 ", 42},
+        {"-3", -3},
+        {",5", 0.5},
+        {"5.", 5},
+        {"abc", {}},
+        {"12abc", {}},
+        {"1e308", {}},
+        {"19x9", {}},
+        {"1.2.3", {}},
+        {"1,2.3", {}},
+        {"1 2", {}},
+        {"", {}},
+        {"-", {}},
+        {".", {}},
+        {"0x10", {}},
         {std::string(400, '9').c_str(), {}}, // no finite double
     };
     for (const Case& c : cases) {
@@ -57,20 +72,36 @@ TEST(SettingRules, EachFieldKindTakesItsValuesAndRefusesOthersNamingFieldAndRule
         {"km1", "1500", 1500},
         {"km1", "12,5", 12.5},
         {"km1", "", 0},
-        {"km1", "abc", {}, "km1: \xC2\xAB" "abc\xC2\xBB no es un n\xC3\xBAmero"},
-        {"Palomas1", "12abc", {}, "palomas1: \xC2\xAB" "12abc\xC2\xBB no es un n\xC3\xBAmero"},
+        {"km1",
+         "abc",
+         {},
+         "km1: \xC2\xAB"
+         "abc\xC2\xBB no es un n\xC3\xBAmero"},
+        {"Palomas1",
+         "12abc",
+         {},
+         "palomas1: \xC2\xAB"
+         "12abc\xC2\xBB no es un n\xC3\xBAmero"},
         {"dist611", "1e308", {}, "dist611:"},
         {"socio6", "-1", {}, "no puede ser negativo"},
         {"ciento", "100", 100},
         {"ciento3", "0", 0},
-        {"km7", "100,5", {}, "km7: \xC2\xAB" "100,5\xC2\xBB no es un porcentaje entre 0 y 100"},
+        {"km7",
+         "100,5",
+         {},
+         "km7: \xC2\xAB"
+         "100,5\xC2\xBB no es un porcentaje entre 0 y 100"},
         {"ciento6", "-1", {}, "porcentaje"},
         {"a\xC3\xB1o1", "2006", 2006},
         {"A\xC3\x91O2", "0", 0},
         {"a\xC3\xB1o2", "", 0},
         {"a\xC3\xB1o1", "1950", 1950},
         {"a\xC3\xB1o1", "2099", 2099},
-        {"a\xC3\xB1o1", "19x9", {}, "a\xC3\xB1o1: \xC2\xAB" "19x9\xC2\xBB no es un a\xC3\xB1o"},
+        {"a\xC3\xB1o1",
+         "19x9",
+         {},
+         "a\xC3\xB1o1: \xC2\xAB"
+         "19x9\xC2\xBB no es un a\xC3\xB1o"},
         {"a\xC3\xB1o1", "1949", {}, "entre 1950 y 2099"},
         {"a\xC3\xB1o2", "2100", {}, "entre 1950 y 2099"},
         {"a\xC3\xB1o2", "2006,5", {}, "a\xC3\xB1o2:"},
@@ -104,7 +135,10 @@ TEST(SettingRules, ARefusedValueLeavesEverythingToTheCaller)
     Conditions conditions;
     ExtraSettings extra;
     EXPECT_THROW(applySettings(conditions, extra,
-                               {{"km1", "10"}, {"presidente", "Do\xC3\xB1" "a In\xC3\xA9s"}, {"km2", "x"}},
+                               {{"km1", "10"},
+                                {"presidente", "Do\xC3\xB1"
+                                               "a In\xC3\xA9s"},
+                                {"km2", "x"}},
                                existing({})),
                  SettingRefused);
     // applySettings works on the caller's copies; the store writes only when it returns.
