@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/cli.hpp"
+#include "common/checked_write.hpp"
 #include "demo/demo_federation.hpp"
 
 namespace pendolia::cli {
@@ -49,7 +50,7 @@ void demo(CliEnv& env, const DemoCommandOptions& options)
                                {"description", folder + s.descriptionName}, {"tables", tables}});
         }
         nlohmann::ordered_json out = {{"folder", folder},
-                                      {"settings", (env.session().dataDir() / "Pendolia.db").string()},
+                                      {"settings", fullPathText(env.session().dataDir() / "Pendolia.db")},
                                       {"seasons", seasons},
                                       {"grupoC", {{"Macho", federation.grupoCMales}, {"Hembra", federation.grupoCFemales}}}};
         env.out << out.dump(2) << "\n";
@@ -61,7 +62,7 @@ void demo(CliEnv& env, const DemoCommandOptions& options)
                 << s.tables[1].rows.size() << " resultados, " << s.tables[2].rows.size() << " socios, "
                 << s.tables[3].rows.size() << " clubs\n";
     }
-    env.out << "Condiciones grabadas en " << (env.session().dataDir() / "Pendolia.db").string() << ": años "
+    env.out << "Condiciones grabadas en " << fullPathText(env.session().dataDir() / "Pendolia.db") << ": años "
             << federation.seasons[0].year << " y " << federation.seasons[1].year << ", ruta " << folder << "\n";
     env.out << "Grupo C, anillas que alcanzan los Km como Macho: " << joined(federation.grupoCMales, 8) << "\n";
     env.out << "Grupo C, anillas que alcanzan los Km como Hembra: " << joined(federation.grupoCFemales, 8) << "\n";
