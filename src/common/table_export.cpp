@@ -113,12 +113,20 @@ std::string sheetName(const std::string& title)
     return name;
 }
 
+// GCC 12 reports a false -Wrestrict inside std::string copies inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string tempBeside(const fs::path& path)
 {
     std::random_device random;
     return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(random()) + ".tmp"))
         .string();
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 [[noreturn]] void failWrite(const fs::path& path, const std::string& reason)
 {

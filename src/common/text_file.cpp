@@ -81,6 +81,11 @@ void writeTextFile(const fs::path& path, const std::vector<std::string>& lines)
     writeFileReplacing(path, bytes);
 }
 
+// GCC 12 reports a false -Wrestrict inside std::string copies inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void writeFileReplacing(const fs::path& path, std::string_view bytes)
 {
     const auto fail = [&](int err) {
@@ -121,6 +126,9 @@ void writeFileReplacing(const fs::path& path, std::string_view bytes)
     if (::rename(temp.c_str(), path.c_str()) != 0)
         abandon(errno);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace pendolia
 

@@ -218,7 +218,15 @@ void renderToPdf(const PageDocument& document, const fs::path& file, const PageM
 {
     ensureGuiApplication();
     std::random_device random;
+    // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     const fs::path temp = file.parent_path() / ("." + file.filename().string() + "." + std::to_string(random()) + ".tmp");
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     std::error_code ec;
     try {
         {

@@ -542,11 +542,19 @@ void ConfigWindow::save()
     for (const BoxField& bf : kSaveExtra)
         c.*numberField(bf.field) = boxNumber(text_.at(bf.box)->text());
     // The row labels' captions: "1", "2", "3"; categoria4 gets row "5" and then row "4".
+    // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     c.categoria1 = "1";
     c.categoria2 = "2";
     c.categoria3 = "3";
     c.categoria4 = "5";
     c.categoria4 = "4";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     c.ruta = stdtext(text_.at(56)->text());
     try {
         // The formulas are extra settings: written with the record, in the same transaction;
