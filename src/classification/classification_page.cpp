@@ -197,9 +197,17 @@ PageDocument classificationPage(const ClassificationForm& form, const RaceSource
             ++pageNumber;
             pages.add(emptyLine());
             pages.add(emptyLine());
+            // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             pages.add(LineBuilder().blanks(5).text(code).blanks(6).text(fixedWidth(form.raceName, 25))
                           .text(fixedWidth(h.fecha, 10)).blanks(35).text("Pag : ")
                           .text(" " + std::to_string(pageNumber)).build());
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             pages.add(emptyLine());
             pages.add(emptyLine());
             if (heading)

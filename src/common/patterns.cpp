@@ -104,6 +104,11 @@ std::string formatDate(const DateTime& value, std::string_view pattern)
     return out;
 }
 
+// GCC 12 reports a false -Wrestrict inside std::string copies inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string shortDate(const DateTime& value)
 {
     std::string out = formatDate(value, "DD/MM/YYYY");
@@ -111,6 +116,9 @@ std::string shortDate(const DateTime& value)
         out += " " + twoDigits(value.hour) + ":" + twoDigits(value.minute) + ":" + twoDigits(value.second);
     return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::string fixedWidth(std::string_view text, std::size_t width)
 {

@@ -267,7 +267,15 @@ WorkTables qualifyBestRaces(const GroupDInputs& in, ScoringSet& set, FateCollect
             ++rank;
             if (!(rank > maxRaces))
                 continue;
+            // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             rows[byCoef[k]].quitado = "S";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             if (fates)
                 if (ResultFate* f = fates->written(byCoef[k])) {
                     f->fate = Fate::BeyondBestRaces;

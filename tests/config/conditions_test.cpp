@@ -35,7 +35,15 @@ TEST(ConditionFields, EachFieldReachesItsOwnMember)
         Conditions c;
         if (f.isText) {
             ASSERT_NE(f.text, nullptr);
+            // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             c.*(f.text) = "x";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         } else {
             ASSERT_NE(f.number, nullptr);
             c.*(f.number) = 7;

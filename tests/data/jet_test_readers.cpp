@@ -140,7 +140,15 @@ std::string mdbExportLine(const std::vector<JetColumn>& columns, const std::vect
                 std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(*d));
             line += buf;
         } else if (const auto* t = std::get_if<DateTime>(&v)) {
+            // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             line += "\"" + t->iso() + "\"";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         } else {
             line += "NULL";
         }

@@ -216,6 +216,12 @@ TEST_P(JetBadValueTest, IsRefusedNamingTableRowAndColumn)
     EXPECT_EQ(test::readWithLibmdb(dir / "x.mdb", "coldeta").rows.size(), 2u);
 }
 
+// GCC 12 with optimisation reports the std::string members of these cases as maybe used
+// uninitialized while gtest copies them; they are all initialised here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 INSTANTIATE_TEST_SUITE_P(
     Cases, JetBadValueTest,
     ::testing::Values(
@@ -231,6 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"BrokenUtf8", {"anilla", JetType::Text, 10}, std::string("\xC3("), "not valid UTF-8"},
         BadValue{"BeyondUcs2", {"anilla", JetType::Text, 10}, std::string("\xF0\x9F\x90\xA6"), "beyond U+FFFF"}),
     [](const auto& info) { return std::string(info.param.label); });
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(JetWriter, Jet3RefusesCharactersWindows1252Lacks)
 {

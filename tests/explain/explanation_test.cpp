@@ -137,6 +137,11 @@ std::vector<RuleCase> ruleCases()
                      {result("07-1", "R1", 2, 300000), result("07-1", "R2", 5, 300000)}, nullptr,
                      {"R1/0/cuenta", "R2/0/mismo_dia_mejor"}, "R2", 0,
                      "El mismo día queda el concurso R1, de mejor coeficiente (95.0000 frente a 80.0000)"});
+    // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     cases.push_back({"exactly Concursos results all count", true, Category::A,
                      {race("R1", d("05-01"), 100, 20), race("R2", d("05-02"), 100, 20), race("R3", d("05-03"), 100, 20)},
                      {result("07-1", "R1", 1, 300000), result("07-1", "R2", 2, 300000), result("07-1", "R3", 3, 300000)},
@@ -149,6 +154,9 @@ std::vector<RuleCase> ruleCases()
                      [](groupd::GroupDInputs& in) { in.races = "2"; },
                      {"R1/0/cuenta", "R2/0/fuera_de_los_mejores", "R3/0/cuenta"}, "R2", 0,
                      "Es el 3.º mejor resultado; solo cuentan los 2 mejores"});
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     // Category D: tier 1 100..350, tier 2 300..600 (pigeons above 60), tier 3 empty.
     const auto tiers = [](groupd::GroupDInputs& in) {
         in.from1 = "100";
@@ -401,8 +409,17 @@ GeneratedFederation generateFederation(unsigned seed)
                 // Mostly on the race's distance, sometimes half a kilometre off (rounds both ways).
                 const double metres = km * 1000 + (below(4) == 0 ? 500.0 * (below(3) - 1) : below(900));
                 const std::string licence = "L" + std::to_string(1 + p % 12);
+                // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug
+                // 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
                 season.prizeRows.push_back(result(f.storedRings[p], below(60) == 0 ? "XX" + code : code, place,
                                                   metres, licence));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             }
         }
         sortPrizeRows(season.prizeRows);

@@ -454,10 +454,18 @@ TEST_F(GroupD, FatesAgreeWithTheRankingOnAGeneratedFederation)
         std::vector<PrizeRow> rows;
         for (int p = 0; p < pigeons; ++p)
             for (int r = 0; r < races; ++r)
+                // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
                 if (rng() % 3 == 0)
                     rows.push_back(result("0" + std::to_string(season + 5) + "-" + std::to_string(p % 40),
                                           "R" + std::to_string(rng() % (races + 1)), double(1 + rng() % 60),
                                           double(50000 + rng() % 700000), "L" + std::to_string(p % 7)));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         return season == 1 ? test::season(rs, rows, "pal06.mdb") : test::season(rs, rows, "pal07.mdb");
     };
     auto s1 = gen(1, 12, 60);
