@@ -54,9 +54,14 @@ std::function<void(const ProgressStep&)>& workStepHook()
     return hook;
 }
 
+// The stop request of the work running on this thread, if it is a window's worker thread.
+thread_local const std::atomic<bool>* currentCancel = nullptr;
+
 } // namespace
 
 void setWorkStepHook(std::function<void(const ProgressStep&)> hook) { workStepHook() = std::move(hook); }
+
+bool workCancelRequested() { return currentCancel && currentCancel->load(); }
 
 GroupWindow::GroupWindow(Session& session, const QString& objectName, const QString& title, QWidget* parent)
     : QDialog(parent), session_(session)
@@ -130,7 +135,7 @@ QHBoxLayout* GroupWindow::makeNoticeRow()
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("raya"));
     progressBar_->setVisible(false);
-    cancelButton_ = makeButton(QStringLiteral("&Cancelar"), QStringLiteral("Cancelar"));
+    cancelButton_ = makeButton(QStringLiteral("Cancela&r"), QStringLiteral("Cancelar"));
     cancelButton_->setToolTip(QStringLiteral("Detiene el cálculo; las tablas y la lista anteriores quedan como estaban"));
     cancelButton_->setVisible(false);
     connect(cancelButton_, &QPushButton::clicked, this, &GroupWindow::cancelWork);
@@ -218,6 +223,7 @@ void GroupWindow::runWork(const QString& notice, std::function<void()> job, std:
     work_ = std::make_shared<WorkState>();
     std::shared_ptr<WorkState> state = work_;
     worker_ = QThread::create([state, job = std::move(job)] {
+        currentCancel = &state->cancel;
         // The steps go to the window through `state`; a cancel stops the job at its next report.
         const ProgressListener listener([state](const ProgressStep& step) {
             if (const auto& hook = workStepHook())
@@ -245,7 +251,6 @@ void GroupWindow::cancelWork()
     if (!work_ || !worker_)
         return;
     work_->cancel = true;
-    worker_->requestInterruption();
     cancelButton_->setEnabled(false);
     stageLabel_->setText(QStringLiteral("Cancelando..."));
 }
