@@ -129,7 +129,9 @@ QHBoxLayout* GroupWindow::makeNoticeRow()
     noticeLabel_ = label8;
     stageLabel_ = new QLabel(noticeFrame_);
     stageLabel_->setObjectName(QStringLiteral("Etapa"));
-    stageLabel_->setMinimumWidth(260);
+    // The step takes the room there is, never more: a long path must not widen the window.
+    stageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    stageLabel_->setMinimumWidth(120);
     notice->addWidget(stageLabel_, 1);
     noticeFrame_->setVisible(false);
     progressBar_ = new QProgressBar(this);
@@ -295,7 +297,9 @@ void GroupWindow::showProgress()
         if (done > 0)
             text += QStringLiteral(": %L1 filas").arg(done);
     }
-    stageLabel_->setText(text);
+    // A long path loses its middle, so that the file name and the count stay in sight.
+    stageLabel_->setToolTip(text);
+    stageLabel_->setText(stageLabel_->fontMetrics().elidedText(text, Qt::ElideMiddle, stageLabel_->width()));
 }
 
 void GroupWindow::workEnded(QThread* thread)
@@ -416,7 +420,7 @@ void GroupWindow::openClassification()
     auto load = std::make_shared<ClassificationLoad>();
     Session* session = &session_;
     runWork(
-        QStringLiteral("Leyendo la clasificación del concurso, espere por favor. "),
+        QStringLiteral("Leyendo el concurso, espere por favor. "),
         [load, session, code, cache = raceSources_, alsoRead = std::move(alsoRead)] {
             *load = loadClassification(*session, code, cache.get(), alsoRead);
         },
