@@ -131,7 +131,7 @@ QHBoxLayout* GroupWindow::makeNoticeRow()
     stageLabel_->setObjectName(QStringLiteral("Etapa"));
     // The step takes the room there is, never more: a long path must not widen the window.
     stageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    stageLabel_->setMinimumWidth(120);
+    stageLabel_->setMinimumWidth(180);
     notice->addWidget(stageLabel_, 1);
     noticeFrame_->setVisible(false);
     progressBar_ = new QProgressBar(this);
@@ -144,7 +144,7 @@ QHBoxLayout* GroupWindow::makeNoticeRow()
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(kProgressPaceMs);
     connect(progressTimer_, &QTimer::timeout, this, &GroupWindow::showProgress);
-    row->addWidget(noticeFrame_, 1);
+    row->addWidget(noticeFrame_, 3);
     row->addWidget(progressBar_, 1);
     row->addWidget(cancelButton_);
     return row;
