@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QItemSelectionModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,9 +59,15 @@ thread_local const std::atomic<bool>* currentCancel = nullptr;
 
 } // namespace
 
-void setWorkStepHook(std::function<void(const ProgressStep&)> hook) { workStepHook() = std::move(hook); }
+void setWorkStepHook(std::function<void(const ProgressStep&)> hook)
+{
+    workStepHook() = std::move(hook);
+}
 
-bool workCancelRequested() { return currentCancel && currentCancel->load(); }
+bool workCancelRequested()
+{
+    return currentCancel && currentCancel->load();
+}
 
 GroupWindow::GroupWindow(Session& session, const QString& objectName, const QString& title, QWidget* parent)
     : QDialog(parent), session_(session)
@@ -138,7 +144,8 @@ QHBoxLayout* GroupWindow::makeNoticeRow()
     progressBar_->setObjectName(QStringLiteral("raya"));
     progressBar_->setVisible(false);
     cancelButton_ = makeButton(QStringLiteral("Cancela&r"), QStringLiteral("Cancelar"));
-    cancelButton_->setToolTip(QStringLiteral("Detiene el cálculo; las tablas y la lista anteriores quedan como estaban"));
+    cancelButton_->setToolTip(
+        QStringLiteral("Detiene el cálculo; las tablas y la lista anteriores quedan como estaban"));
     cancelButton_->setVisible(false);
     connect(cancelButton_, &QPushButton::clicked, this, &GroupWindow::cancelWork);
     progressTimer_ = new QTimer(this);

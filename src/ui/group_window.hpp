@@ -36,10 +36,10 @@ namespace pendolia {
 class RaceSourceCache;
 class Session;
 struct ProgressStep;
-}
+} // namespace pendolia
 namespace pendolia::explain {
 struct ExplainRequest;
-}
+} // namespace pendolia::explain
 
 namespace pendolia::ui {
 
@@ -172,8 +172,8 @@ private:
     // for its end. True when the window may close.
     bool stopWorkToClose();
 
-    QLabel* noticeLabel_ = nullptr;      // Label8
-    QLabel* stageLabel_ = nullptr;       // Etapa
+    QLabel* noticeLabel_ = nullptr;       // Label8
+    QLabel* stageLabel_ = nullptr;        // Etapa
     QPushButton* cancelButton_ = nullptr; // Cancelar
     QTimer* progressTimer_ = nullptr;
     std::shared_ptr<WorkState> work_;

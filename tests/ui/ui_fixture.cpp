@@ -226,9 +226,15 @@ StepHold::StepHold(std::string stage) : stage_(std::move(stage))
     });
 }
 
-StepHold::~StepHold() { ui::setWorkStepHook({}); }
+StepHold::~StepHold()
+{
+    ui::setWorkStepHook({});
+}
 
-bool StepHold::waitReached() { return QTest::qWaitFor([this] { return reached(); }, 60000); }
+bool StepHold::waitReached()
+{
+    return QTest::qWaitFor([this] { return reached(); }, 60000);
+}
 
 void waitForWork(ui::GroupWindow& window)
 {
