@@ -172,8 +172,7 @@ OpenedClassification openClassification(const std::string& code, const std::vect
 }
 
 OpenedClassification openClassification(const std::string& code, const std::vector<std::string>& databases,
-                                        const RaceSourceReader& read, const std::string& federacion,
-                                        char decimalSign)
+                                        const RaceSourceReader& read, const std::string& federacion, char decimalSign)
 {
     OpenedClassification opened;
     opened.code = code;

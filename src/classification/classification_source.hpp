@@ -84,8 +84,7 @@ private:
 // both outputs disabled. A database that cannot be read is passed over while another one holds
 // the race; when none does, RaceDbError says what failed.
 OpenedClassification openClassification(const std::string& code, const std::vector<std::string>& databases,
-                                        const RaceSourceReader& read, const std::string& federacion,
-                                        char decimalSign);
+                                        const RaceSourceReader& read, const std::string& federacion, char decimalSign);
 OpenedClassification openClassification(const std::string& code, const std::vector<std::string>& databases,
                                         const RaceDbOpener& open, const std::string& federacion,
                                         char decimalSign);

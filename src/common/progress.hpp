@@ -15,7 +15,7 @@ struct ProgressStep {
     std::string_view stage; // what is being done, in the operator's words ("Leyendo C:\Datos\pal07.mdb")
     std::uint64_t done = 0;  // units done so far (rows, races, tables)
     std::uint64_t total = 0; // units in all; 0 when not known
-    bool pulse = false;       // nothing new to show: only says the work still runs (see progressPulse)
+    bool pulse = false;      // nothing new to show: only says the work still runs (see progressPulse)
 };
 
 // The work was stopped by whoever started it (the operator's "Cancelar").

@@ -159,7 +159,7 @@ GroupCOutcome computeGroupC(const GroupCInputs& in, const SeasonData* first, con
                             const OwnerIndex& members, FateCollector* fates)
 {
     GroupCOutcome out;
-    reportProgress("Calculando los resultados que puntúan");
+    reportProgress("Puntuando los resultados");
     std::vector<ScoringRow> scoring = buildScoringTable(in, first, second, fates);
     reportProgress("Clasificando las palomas");
     out.tables = qualifyPigeons(in, std::move(scoring), fates);

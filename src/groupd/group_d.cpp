@@ -371,7 +371,7 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
                             const OwnerIndex& members, FateCollector* fates)
 {
     GroupDOutcome out;
-    reportProgress("Calculando los resultados que puntúan");
+    reportProgress("Puntuando los resultados");
     std::vector<ScoringRow> scoring = buildScoringTable(in, first, second, fates);
     reportProgress("Clasificando las palomas");
     out.tables = qualifyPigeons(in, std::move(scoring), fates);

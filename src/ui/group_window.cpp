@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QItemSelectionModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,9 +54,20 @@ std::function<void(const ProgressStep&)>& workStepHook()
     return hook;
 }
 
+// The stop request of the work running on this thread, if it is a window's worker thread.
+thread_local const std::atomic<bool>* currentCancel = nullptr;
+
 } // namespace
 
-void setWorkStepHook(std::function<void(const ProgressStep&)> hook) { workStepHook() = std::move(hook); }
+void setWorkStepHook(std::function<void(const ProgressStep&)> hook)
+{
+    workStepHook() = std::move(hook);
+}
+
+bool workCancelRequested()
+{
+    return currentCancel && currentCancel->load();
+}
 
 GroupWindow::GroupWindow(Session& session, const QString& objectName, const QString& title, QWidget* parent)
     : QDialog(parent), session_(session)
@@ -124,20 +135,23 @@ QHBoxLayout* GroupWindow::makeNoticeRow()
     noticeLabel_ = label8;
     stageLabel_ = new QLabel(noticeFrame_);
     stageLabel_->setObjectName(QStringLiteral("Etapa"));
-    stageLabel_->setMinimumWidth(260);
+    // The step takes the room there is, never more: a long path must not widen the window.
+    stageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    stageLabel_->setMinimumWidth(180);
     notice->addWidget(stageLabel_, 1);
     noticeFrame_->setVisible(false);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("raya"));
     progressBar_->setVisible(false);
-    cancelButton_ = makeButton(QStringLiteral("&Cancelar"), QStringLiteral("Cancelar"));
-    cancelButton_->setToolTip(QStringLiteral("Detiene el cálculo; las tablas y la lista anteriores quedan como estaban"));
+    cancelButton_ = makeButton(QStringLiteral("Cancela&r"), QStringLiteral("Cancelar"));
+    cancelButton_->setToolTip(
+        QStringLiteral("Detiene el cálculo; las tablas y la lista anteriores quedan como estaban"));
     cancelButton_->setVisible(false);
     connect(cancelButton_, &QPushButton::clicked, this, &GroupWindow::cancelWork);
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(kProgressPaceMs);
     connect(progressTimer_, &QTimer::timeout, this, &GroupWindow::showProgress);
-    row->addWidget(noticeFrame_, 1);
+    row->addWidget(noticeFrame_, 3);
     row->addWidget(progressBar_, 1);
     row->addWidget(cancelButton_);
     return row;
@@ -218,6 +232,7 @@ void GroupWindow::runWork(const QString& notice, std::function<void()> job, std:
     work_ = std::make_shared<WorkState>();
     std::shared_ptr<WorkState> state = work_;
     worker_ = QThread::create([state, job = std::move(job)] {
+        currentCancel = &state->cancel;
         // The steps go to the window through `state`; a cancel stops the job at its next report.
         const ProgressListener listener([state](const ProgressStep& step) {
             if (const auto& hook = workStepHook())
@@ -245,7 +260,6 @@ void GroupWindow::cancelWork()
     if (!work_ || !worker_)
         return;
     work_->cancel = true;
-    worker_->requestInterruption();
     cancelButton_->setEnabled(false);
     stageLabel_->setText(QStringLiteral("Cancelando..."));
 }
@@ -290,7 +304,9 @@ void GroupWindow::showProgress()
         if (done > 0)
             text += QStringLiteral(": %L1 filas").arg(done);
     }
-    stageLabel_->setText(text);
+    // A long path loses its middle, so that the file name and the count stay in sight.
+    stageLabel_->setToolTip(text);
+    stageLabel_->setText(stageLabel_->fontMetrics().elidedText(text, Qt::ElideMiddle, stageLabel_->width()));
 }
 
 void GroupWindow::workEnded(QThread* thread)
@@ -411,7 +427,7 @@ void GroupWindow::openClassification()
     auto load = std::make_shared<ClassificationLoad>();
     Session* session = &session_;
     runWork(
-        QStringLiteral("Leyendo la clasificación del concurso, espere por favor. "),
+        QStringLiteral("Leyendo el concurso, espere por favor. "),
         [load, session, code, cache = raceSources_, alsoRead = std::move(alsoRead)] {
             *load = loadClassification(*session, code, cache.get(), alsoRead);
         },

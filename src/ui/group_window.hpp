@@ -36,19 +36,20 @@ namespace pendolia {
 class RaceSourceCache;
 class Session;
 struct ProgressStep;
-}
+} // namespace pendolia
 namespace pendolia::explain {
 struct ExplainRequest;
-}
+} // namespace pendolia::explain
 
 namespace pendolia::ui {
 
 class RingFinder;
 
 // Runs on the worker thread at each step the work reports, before the window may stop it there
-// (tests hold the work at a step with it: "Cancelar" asks the worker thread for an interruption);
-// empty: none.
+// (tests hold the work at a step with it); empty: none.
 void setWorkStepHook(std::function<void(const ProgressStep&)> hook);
+// On a window's worker thread: true once "Cancelar" (or closing the window) asked its work to stop.
+bool workCancelRequested();
 
 class GroupWindow : public QDialog {
     Q_OBJECT
@@ -90,7 +91,7 @@ protected:
     // A box that shows a stored condition the build does not read from the window.
     void showStoredOnly(std::initializer_list<int> boxes);
     // The row with the notice "Elaborando Tabla , Espere por Favor. " (Frame2), the step of the
-    // work (Etapa), the progress bar (raya) and "&Cancelar" (Cancelar), hidden until work runs.
+    // work (Etapa), the progress bar (raya) and "Cancela&r" (Cancelar), hidden until work runs.
     QHBoxLayout* makeNoticeRow();
     // The two lists (ListView1, ListView2) over models with these columns.
     void makeLists(std::vector<ListColumn> rankingColumns, std::vector<ListColumn> historyColumns);
@@ -171,8 +172,8 @@ private:
     // for its end. True when the window may close.
     bool stopWorkToClose();
 
-    QLabel* noticeLabel_ = nullptr;      // Label8
-    QLabel* stageLabel_ = nullptr;       // Etapa
+    QLabel* noticeLabel_ = nullptr;       // Label8
+    QLabel* stageLabel_ = nullptr;        // Etapa
     QPushButton* cancelButton_ = nullptr; // Cancelar
     QTimer* progressTimer_ = nullptr;
     std::shared_ptr<WorkState> work_;

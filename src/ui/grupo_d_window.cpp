@@ -17,13 +17,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "data/session.hpp"
+#include "certificate/certificate.hpp"
 #include "common/number_text.hpp"
 #include "common/output_destination.hpp"
 #include "common/patterns.hpp"
 #include "common/progress.hpp"
 #include "common/ring.hpp"
-#include "certificate/certificate.hpp"
+#include "data/session.hpp"
 #include "groupd/text_list.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"

@@ -130,7 +130,8 @@ TEST(ClassificationSource, ACacheScansASeasonOnceForTheRacesOfAHistory)
     const std::vector<std::string> databases{pal08, pal07};
     auto open = [&](const std::string& code) {
         return openClassification(
-            code, databases, [&](const std::string& path, const std::string& race) { return cache.read(path, race, history); },
+            code, databases,
+            [&](const std::string& path, const std::string& race) { return cache.read(path, race, history); },
             "Federacion", '.');
     };
     auto opensOf = [&](const std::string& path) { return std::count(dbs.opened.begin(), dbs.opened.end(), path); };

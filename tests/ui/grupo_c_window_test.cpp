@@ -261,10 +261,11 @@ TEST_F(GrupoCWindowTest, ClasificacionesOpensTheRaceOfTheHistory)
 TEST_F(GrupoCWindowTest, CancelarKeepsTheJudgedPigeon)
 {
     auto session = federation.session();
-    StepHold hold("Grabando las tablas de trabajo");
+    std::optional<StepHold> held; // outlives the window, whose end waits for its work
     GrupoCWindow window(*session);
     showActive(&window);
     judge(window, QStringLiteral("06-100"));
+    StepHold& hold = held.emplace("Grabando las tablas de trabajo");
     ASSERT_EQ(window.ranking()->rows(), 1);
     const int historyRows = window.history()->rows();
     const std::optional<BuildRecord> before = session->work().buildRecord();

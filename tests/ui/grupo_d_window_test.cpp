@@ -81,11 +81,12 @@ TEST_F(GrupoDWindowTest, CancelarStopsTheBuildAndKeepsThePreviousRankingAndRecor
     for (const char* stage : {"Leyendo", "Clasificando las palomas", "Grabando las tablas de trabajo"}) {
         SCOPED_TRACE(stage);
         auto session = federation.session();
-        StepHold hold(stage);
+        std::optional<StepHold> held; // outlives the window, whose end waits for its work
         GrupoDWindow window(*session);
         showActive(&window);
         empezar(window);
         ASSERT_EQ(window.ranking()->rows(), 3);
+        StepHold& hold = held.emplace(stage);
         const std::optional<BuildRecord> before = session->work().buildRecord();
         ASSERT_TRUE(before);
         const std::size_t scoringBefore = session->work().scoringRows().size();
@@ -99,7 +100,7 @@ TEST_F(GrupoDWindowTest, CancelarStopsTheBuildAndKeepsThePreviousRankingAndRecor
         EXPECT_TRUE(window.findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
         ASSERT_TRUE(window.cancelButton()->isVisible());
         ASSERT_TRUE(window.cancelButton()->isEnabled());
-        EXPECT_EQ(window.cancelButton()->text(), QStringLiteral("&Cancelar"));
+        EXPECT_EQ(window.cancelButton()->text(), QStringLiteral("Cancela&r"));
         QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
         ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
         EXPECT_TRUE(hold.letGo());

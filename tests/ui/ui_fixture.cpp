@@ -4,7 +4,6 @@
 #include <thread>
 
 #include <QApplication>
-#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -218,7 +217,7 @@ StepHold::StepHold(std::string stage) : stage_(std::move(stage))
         reached_ = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (std::chrono::steady_clock::now() < until) {
-            if (released_ || QThread::currentThread()->isInterruptionRequested()) {
+            if (released_ || ui::workCancelRequested()) {
                 letGo_ = true;
                 return;
             }
@@ -227,9 +226,15 @@ StepHold::StepHold(std::string stage) : stage_(std::move(stage))
     });
 }
 
-StepHold::~StepHold() { ui::setWorkStepHook({}); }
+StepHold::~StepHold()
+{
+    ui::setWorkStepHook({});
+}
 
-bool StepHold::waitReached() { return QTest::qWaitFor([this] { return reached(); }, 60000); }
+bool StepHold::waitReached()
+{
+    return QTest::qWaitFor([this] { return reached(); }, 60000);
+}
 
 void waitForWork(ui::GroupWindow& window)
 {

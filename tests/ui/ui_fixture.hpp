@@ -28,7 +28,7 @@ class QWidget;
 
 namespace pendolia::ui {
 class GroupWindow;
-}
+} // namespace pendolia::ui
 
 namespace pendolia::test {
 
