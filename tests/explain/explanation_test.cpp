@@ -408,18 +408,18 @@ GeneratedFederation generateFederation(unsigned seed)
                     place.reset();
                 // Mostly on the race's distance, sometimes half a kilometre off (rounds both ways).
                 const double metres = km * 1000 + (below(4) == 0 ? 500.0 * (below(3) - 1) : below(900));
-                const std::string licence = "L" + std::to_string(1 + p % 12);
                 // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug
                 // 105329).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
-                season.prizeRows.push_back(result(f.storedRings[p], below(60) == 0 ? "XX" + code : code, place,
-                                                  metres, licence));
+                const std::string licence = "L" + std::to_string(1 + p % 12);
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+                season.prizeRows.push_back(result(f.storedRings[p], below(60) == 0 ? "XX" + code : code, place,
+                                                  metres, licence));
             }
         }
         sortPrizeRows(season.prizeRows);

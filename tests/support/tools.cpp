@@ -17,18 +17,18 @@ bool onPath(const std::string& program)
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (dir.empty())
-            dir = ".";
         // GCC 12 reports a false -Wrestrict inside the std::string copy inlined here (GCC bug 105329).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
-        if (::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0)
-            return true;
+        if (dir.empty())
+            dir = ".";
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+        if (::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0)
+            return true;
     }
     return false;
 }
