@@ -459,8 +459,8 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
     std::vector<JetFile::TableScan> tableScans;
     for (std::size_t i = 0; i < scans.size(); ++i) {
         const auto& s = scans[i];
-        auto& plan = *plans.emplace_back(
-            std::make_unique<LibmdbRaceDatabase::ColdetaPlan>(s.fields, s.required, s.keep, s.row));
+        auto& plan =
+            *plans.emplace_back(std::make_unique<LibmdbRaceDatabase::ColdetaPlan>(s.fields, s.required, s.keep, s.row));
         tableScans.push_back(JetFile::TableScan{&files[i]->jet(), "coldeta", plan.names, s.required, plan.early(),
                                                 plan.earlyKeep(), plan.rowFn()});
     }

@@ -150,17 +150,18 @@ std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::
     std::vector<RaceDatabase::ColdetaScan> scans;
     for (std::size_t i = 0; i < readable; ++i) {
         std::vector<PrizeRow>* rows = &seasons[i].prizeRows;
-        scans.push_back({dbs[i], ColdetaFields::Scoring, coldetaScoringFields(), keep, [rows, &kept, &stage](ColdetaRow&& r) {
-                             PrizeRow p;
-                             p.anilla = r.anilla.text();
-                             p.codigo = textOrNull(r.codigo);
-                             p.socio = r.socio.text();
-                             p.distancia = r.distancia.number();
-                             p.provi = r.provi.number();
-                             rows->push_back(std::move(p));
-                             if (++kept % 4096 == 0)
-                                 reportProgress(stage, kept);
-                         }});
+        scans.push_back(
+            {dbs[i], ColdetaFields::Scoring, coldetaScoringFields(), keep, [rows, &kept, &stage](ColdetaRow&& r) {
+                 PrizeRow p;
+                 p.anilla = r.anilla.text();
+                 p.codigo = textOrNull(r.codigo);
+                 p.socio = r.socio.text();
+                 p.distancia = r.distancia.number();
+                 p.provi = r.provi.number();
+                 rows->push_back(std::move(p));
+                 if (++kept % 4096 == 0)
+                     reportProgress(stage, kept);
+             }});
     }
     RaceDatabase::scanColdetaTogether(scans);
     if (failure)

@@ -302,7 +302,9 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
         std::vector<ColdetaRow> together1, together2;
         RaceDatabase::scanColdetaTogether(
             {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); }},
-             {db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together2.push_back(std::move(r)); }}});
+             {db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) {
+                  together2.push_back(std::move(r));
+              }}});
         sameRows(together1, alone1);
         sameRows(together2, alone2);
 
@@ -317,8 +319,9 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
             auto first = RaceDatabase::open(dir / "pal06.mdb", "C:\\Datos\\pal06.mdb");
             auto second = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
             try {
-                RaceDatabase::scanColdetaTogether({{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}},
-                                                   {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}}});
+                RaceDatabase::scanColdetaTogether(
+                    {{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}},
+                     {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}}});
                 ADD_FAILURE() << "no error";
             } catch (const RaceDbError& e) {
                 EXPECT_EQ(std::string(e.what()), std::string("C:\\Datos\\") + c.named + ".mdb: falta la tabla coldeta");
