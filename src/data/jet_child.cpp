@@ -148,6 +148,115 @@ void ChildSource::ensure(std::size_t n)
     }
 }
 
+bool ChildSource::hasFrame() const
+{
+    if (end_ - begin_ < 5)
+        return false;
+    std::uint32_t length = 0;
+    std::memcpy(&length, buf_.data() + begin_ + 1, 4);
+    return end_ - begin_ >= 5 + static_cast<std::size_t>(length);
+}
+
+void ChildSource::readAvailable()
+{
+    if (begin_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buf_.size())
+        buf_.resize(buf_.size() * 2);
+    for (;;) {
+        const ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            damaged(shownPath_, "no se puede leer " + what_);
+        end_ += static_cast<std::size_t>(got);
+        return;
+    }
+}
+
+void ChildSource::silent() const
+{
+    damaged(shownPath_, "la lectura de " + what_ + " no termina");
+}
+
+std::vector<std::exception_ptr> readTogether(const std::vector<ChildSource*>& children,
+                                             const std::function<void(std::size_t, const ChildSource::Frame&)>& frame)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::size_t n = children.size();
+    std::vector<std::exception_ptr> failure(n);
+    std::vector<char> finished(n, 0);
+    std::vector<Clock::time_point> heard(n, Clock::now());
+    auto fail = [&](std::size_t i) {
+        failure[i] = std::current_exception();
+        finished[i] = 1;
+    };
+    // A failure is final once every child before it has finished well.
+    auto decided = [&] {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (failure[i])
+                return true;
+            if (!finished[i])
+                return false;
+        }
+        return true;
+    };
+    std::vector<pollfd> polled;
+    std::vector<std::size_t> whose;
+    while (!decided()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            while (!finished[i] && children[i]->hasFrame()) {
+                ChildSource::Frame f{};
+                try {
+                    f = children[i]->next();
+                } catch (...) {
+                    fail(i);
+                    break;
+                }
+                if (f.kind == 'D')
+                    finished[i] = 1;
+                else
+                    frame(i, f);
+            }
+        }
+        if (decided())
+            break;
+        polled.clear();
+        whose.clear();
+        const auto now = Clock::now();
+        auto wait = jetReadTimeout();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (finished[i])
+                continue;
+            polled.push_back(pollfd{children[i]->fd(), POLLIN, 0});
+            whose.push_back(i);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(heard[i] + jetReadTimeout() - now);
+            wait = std::max(std::chrono::milliseconds(0), std::min(wait, left));
+        }
+        const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(wait.count()) + 1);
+        if (ready < 0 && errno != EINTR)
+            throw RaceDbError(std::string("no se pueden leer las bases de datos: ") + std::strerror(errno));
+        const auto after = Clock::now();
+        for (std::size_t k = 0; k < polled.size(); ++k) {
+            const std::size_t i = whose[k];
+            try {
+                if (ready > 0 && polled[k].revents != 0) {
+                    children[i]->readAvailable();
+                    heard[i] = after;
+                } else if (after - heard[i] >= jetReadTimeout()) {
+                    children[i]->silent();
+                }
+            } catch (...) {
+                fail(i);
+            }
+        }
+    }
+    return failure;
+}
+
 void ChildSource::reap()
 {
     if (pid_ <= 0)

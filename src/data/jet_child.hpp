@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -95,6 +96,14 @@ public:
     // RaceDbError.
     Frame next();
 
+    // For reading several children at once (readTogether): the pipe, whether a whole frame is
+    // already here (next() then does not wait), reading what the pipe holds once poll says it
+    // holds something, and the failure of a child silent past the limit.
+    int fd() const { return fd_; }
+    bool hasFrame() const;
+    void readAvailable();
+    [[noreturn]] void silent() const;
+
 private:
     void ensure(std::size_t n);
     void reap();
@@ -112,6 +121,14 @@ private:
 // a hang) reaches the parent as RaceDbError naming the file.
 std::unique_ptr<ChildSource> startChild(const std::string& shownPath, const std::string& what,
                                         const std::function<void(ChildSink&)>& body);
+
+// Reads several children at the same time, so that their reading runs in parallel: `frame` gets
+// each frame of child i other than 'D' and 'E', in the order child i sent them. Returns the
+// failure of each child (null: it finished). Reading stops early once a child has failed and every
+// child before it in the list has finished: the failure a reading one after the other would meet
+// first is then known. A failure of `frame` itself is thrown at once.
+std::vector<std::exception_ptr> readTogether(const std::vector<ChildSource*>& children,
+                                             const std::function<void(std::size_t, const ChildSource::Frame&)>& frame);
 
 // The payload of a frame as the child encoded it.
 class FrameReader {

@@ -53,7 +53,72 @@ Value numberFromText(const char* text)
     return finite(v);
 }
 
+// Most text of a race table is plain ASCII: such a text is copied as it is, without the character
+// conversion. Jet 4 keeps text as UTF-16 code units, or "compressed" (after the mark FF FE, runs of
+// one byte per character and runs of two, switched by a zero byte), as libmdb reads it. Returns
+// false for any text that is not all ASCII, holds a zero character or is longer than libmdb's
+// buffer keeps (a damaged row): libmdb converts that one.
+constexpr std::size_t kTextBuffer = 2048;
+
+bool asciiText(bool jet3, const unsigned char* p, std::size_t size, std::string& out)
+{
+    out.clear();
+    if (jet3) {
+        if (size >= kTextBuffer)
+            return false;
+        for (std::size_t i = 0; i < size; ++i)
+            if (p[i] >= 0x80 || p[i] == 0)
+                return false;
+        out.assign(reinterpret_cast<const char*>(p), size);
+        return true;
+    }
+    out.reserve(size);
+    if (size >= 2 && p[0] == 0xff && p[1] == 0xfe) {
+        bool compressed = true;
+        for (std::size_t i = 2; i < size;) {
+            if (p[i] == 0) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                if (p[i] >= 0x80)
+                    return false;
+                out += static_cast<char>(p[i++]);
+            } else if (size - i >= 2) {
+                if (p[i] >= 0x80 || p[i + 1] != 0)
+                    return false;
+                out += static_cast<char>(p[i]);
+                i += 2;
+            } else {
+                return false; // an odd byte at the end
+            }
+        }
+        return out.size() < kTextBuffer;
+    }
+    if (size % 2 != 0)
+        return false;
+    for (std::size_t i = 0; i < size; i += 2) {
+        if (p[i] >= 0x80 || p[i] == 0 || p[i + 1] != 0)
+            return false;
+        out += static_cast<char>(p[i]);
+    }
+    return out.size() < kTextBuffer;
+}
+
 } // namespace
+
+Value textValue(MdbHandle* mdb, const unsigned char* p, std::size_t size)
+{
+    if (size == 0)
+        return Value(std::string());
+    if (std::string text; asciiText(IS_JET3(mdb), p, size, text))
+        return Value(std::move(text));
+    // 255 characters at most, up to 3 UTF-8 bytes each.
+    char buf[kTextBuffer];
+    int n = mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(p), size, buf, sizeof buf);
+    if (n < 0)
+        n = 0;
+    return Value(std::string(buf, static_cast<std::size_t>(n)));
+}
 
 Value fieldValue(MdbHandle* mdb, MdbColumn* col, const MdbField& field)
 {
@@ -98,16 +163,8 @@ Value fieldValue(MdbHandle* mdb, MdbColumn* col, const MdbField& field)
         auto date = DateTime::fromJetDays(mdb_get_double(mdb->pg_buf, field.start));
         return date ? Value(*date) : Value::null();
     }
-    case MDB_TEXT: {
-        if (size <= 0)
-            return Value(std::string());
-        // 255 characters at most, up to 3 UTF-8 bytes each.
-        char buf[2048];
-        int n = mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(p), static_cast<std::size_t>(size), buf, sizeof buf);
-        if (n < 0)
-            n = 0;
-        return Value(std::string(buf, static_cast<std::size_t>(n)));
-    }
+    case MDB_TEXT:
+        return textValue(mdb, p, static_cast<std::size_t>(size));
     case MDB_MEMO: {
         char* text = mdb_col_to_string(mdb, mdb->pg_buf, field.start, MDB_MEMO, size);
         Value v = Value(std::string(text ? text : ""));

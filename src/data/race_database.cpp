@@ -237,38 +237,54 @@ void JetFile::scan(const std::string& tableName, const std::vector<std::string>&
                    const std::function<bool(const std::vector<Value>&)>& keep,
                    const std::function<void(std::vector<Value>&)>& row)
 {
-    const jet::JetGeometry& g = state_->geometry;
-    if (state_->mdb) {
-        scanTable(state_->mdb.get(), g, shownPath_, tableName, fields, required, early, keep, row,
-                  [] { progressPulse(); });
+    scanTogether({TableScan{this, tableName, fields, required, early, keep, row}});
+}
+
+void JetFile::scanTogether(const std::vector<TableScan>& scans)
+{
+    if (g_reading == JetReading::InProcess) {
+        for (const auto& s : scans) {
+            scanTable(s.file->state_->mdb.get(), s.file->state_->geometry, s.file->shownPath_, s.table, s.fields,
+                      s.required, s.early, s.keep, s.row, [] { progressPulse(); });
+        }
         return;
     }
-    auto child = jet::startChild(shownPath_, "la tabla " + tableName, [&](jet::ChildSink& sink) {
-        jet::MdbPtr mdb = jet::openMdb(state_->file, shownPath_, g);
-        scanTable(
-            mdb.get(), g, shownPath_, tableName, fields, required, early, keep,
-            [&](std::vector<Value>& values) {
-                sink.begin('R');
-                for (const auto& v : values)
-                    sink.putValue(v);
-                sink.end();
-            },
-            [&] { sink.heartbeat(); });
-    });
-    std::vector<Value> values(fields.size());
-    for (;;) {
-        const auto f = child->next();
-        if (f.kind == 'D')
-            return;
-        if (f.kind == 'P')
-            progressPulse(); // the child still reads: whoever waits may stop here
-        if (f.kind != 'R')
-            continue;
-        jet::FrameReader in(f);
-        for (auto& v : values)
-            v = in.value();
-        row(values);
+    // Every child is started before any is read: each streams its rows while the parent takes
+    // whichever has some.
+    std::vector<std::unique_ptr<jet::ChildSource>> children;
+    std::vector<jet::ChildSource*> sources;
+    for (const auto& s : scans) {
+        const JetFile& f = *s.file;
+        children.push_back(jet::startChild(f.shownPath_, "la tabla " + s.table, [&](jet::ChildSink& sink) {
+            jet::MdbPtr mdb = jet::openMdb(f.state_->file, f.shownPath_, f.state_->geometry);
+            scanTable(
+                mdb.get(), f.state_->geometry, f.shownPath_, s.table, s.fields, s.required, s.early, s.keep,
+                [&](std::vector<Value>& values) {
+                    sink.begin('R');
+                    for (const auto& v : values)
+                        sink.putValue(v);
+                    sink.end();
+                },
+                [&] { sink.heartbeat(); });
+        }));
+        sources.push_back(children.back().get());
     }
+    std::vector<std::vector<Value>> values(scans.size());
+    for (std::size_t i = 0; i < scans.size(); ++i)
+        values[i].resize(scans[i].fields.size());
+    const auto failures = jet::readTogether(sources, [&](std::size_t i, const jet::ChildSource::Frame& f) {
+        if (f.kind == 'P')
+            progressPulse(); // a child still reads: whoever waits may stop here
+        if (f.kind != 'R')
+            return;
+        jet::FrameReader in(f);
+        for (auto& v : values[i])
+            v = in.value();
+        scans[i].row(values[i]);
+    });
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 namespace {
@@ -371,44 +387,89 @@ public:
                      const std::function<bool(const ColdetaRow&)>& keep,
                      const std::function<void(ColdetaRow&&)>& row) override
     {
-        const auto& slots = coldetaSlots();
-        const std::size_t count = fields == ColdetaFields::Scoring ? kColdetaScoringFields : slots.size();
-        std::vector<std::string> names = namesOf(slots, count);
+        ColdetaPlan plan(fields, required, keep, row);
+        jet_->scan("coldeta", plan.names, required, plan.early(), plan.earlyKeep(), plan.rowFn());
+    }
+
+    // How a coldeta scan reads: the fields asked for, where each goes in a row, and the calls
+    // that turn the reader's values into rows. It must outlive the scan.
+    struct ColdetaPlan {
+        std::vector<std::string> names;
         std::vector<Value ColdetaRow::*> members;
-        for (std::size_t i = 0; i < count; ++i)
-            members.push_back(slots[i].member);
-        // A required field beyond the chosen set is read as well.
-        for (const auto& name : required) {
-            for (std::size_t i = count; i < slots.size(); ++i) {
-                if (sameName(slots[i].name, name)) {
-                    names.emplace_back(slots[i].name);
-                    members.push_back(slots[i].member);
+        std::function<bool(const ColdetaRow&)> keep;
+        std::function<void(ColdetaRow&&)> row;
+        ColdetaRow current;
+
+        ColdetaPlan(ColdetaFields fields, const std::vector<std::string>& required,
+                    std::function<bool(const ColdetaRow&)> keepFn, std::function<void(ColdetaRow&&)> rowFn)
+            : keep(std::move(keepFn)), row(std::move(rowFn))
+        {
+            const auto& slots = coldetaSlots();
+            const std::size_t count = fields == ColdetaFields::Scoring ? kColdetaScoringFields : slots.size();
+            names = namesOf(slots, count);
+            for (std::size_t i = 0; i < count; ++i)
+                members.push_back(slots[i].member);
+            // A required field beyond the chosen set is read as well.
+            for (const auto& name : required) {
+                for (std::size_t i = count; i < slots.size(); ++i) {
+                    if (sameName(slots[i].name, name)) {
+                        names.emplace_back(slots[i].name);
+                        members.push_back(slots[i].member);
+                    }
                 }
             }
         }
-
-        ColdetaRow current;
-        std::function<bool(const std::vector<Value>&)> early;
-        if (keep) {
-            early = [&](const std::vector<Value>& values) {
+        std::size_t early() const { return keep ? kColdetaScoringFields : 0; }
+        std::function<bool(const std::vector<Value>&)> earlyKeep()
+        {
+            if (!keep)
+                return {};
+            return [this](const std::vector<Value>& values) {
                 for (std::size_t i = 0; i < kColdetaScoringFields; ++i)
                     current.*(members[i]) = values[i];
                 return keep(current);
             };
         }
-        jet_->scan("coldeta", names, required, keep ? kColdetaScoringFields : 0, early, [&](std::vector<Value>& values) {
-            ColdetaRow r;
-            for (std::size_t i = 0; i < members.size(); ++i)
-                r.*(members[i]) = std::move(values[i]);
-            row(std::move(r));
-        });
-    }
+        std::function<void(std::vector<Value>&)> rowFn()
+        {
+            return [this](std::vector<Value>& values) {
+                ColdetaRow r;
+                for (std::size_t i = 0; i < members.size(); ++i)
+                    r.*(members[i]) = std::move(values[i]);
+                row(std::move(r));
+            };
+        }
+    };
+
+    JetFile& jet() { return *jet_; }
 
 private:
     std::unique_ptr<JetFile> jet_;
 };
 
 } // namespace
+
+void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
+{
+    std::vector<LibmdbRaceDatabase*> files;
+    for (const auto& s : scans)
+        files.push_back(dynamic_cast<LibmdbRaceDatabase*>(s.db));
+    if (scans.size() < 2 || std::find(files.begin(), files.end(), nullptr) != files.end()) {
+        for (const auto& s : scans)
+            s.db->scanColdeta(s.fields, s.required, s.keep, s.row);
+        return;
+    }
+    std::vector<std::unique_ptr<LibmdbRaceDatabase::ColdetaPlan>> plans;
+    std::vector<JetFile::TableScan> tableScans;
+    for (std::size_t i = 0; i < scans.size(); ++i) {
+        const auto& s = scans[i];
+        auto& plan =
+            *plans.emplace_back(std::make_unique<LibmdbRaceDatabase::ColdetaPlan>(s.fields, s.required, s.keep, s.row));
+        tableScans.push_back(JetFile::TableScan{&files[i]->jet(), "coldeta", plan.names, s.required, plan.early(),
+                                                plan.earlyKeep(), plan.rowFn()});
+    }
+    JetFile::scanTogether(tableScans);
+}
 
 std::unique_ptr<RaceDatabase> RaceDatabase::open(const std::filesystem::path& file, std::string shownPath)
 {

@@ -65,6 +65,21 @@ public:
                              const std::function<bool(const ColdetaRow&)>& keep,
                              const std::function<void(ColdetaRow&&)>& row) = 0;
 
+    // One coldeta scan of scanColdetaTogether: the database and what scanColdeta takes.
+    struct ColdetaScan {
+        RaceDatabase* db = nullptr;
+        ColdetaFields fields = ColdetaFields::Scoring;
+        std::vector<std::string> required;
+        std::function<bool(const ColdetaRow&)> keep;
+        std::function<void(ColdetaRow&&)> row;
+    };
+    // Scans the coldeta tables of several race databases at the same time, each in its own
+    // reading child (one after the other when reading in process), which is what lets the two
+    // seasons of a build use both processors. Each scan's rows reach its own `row` in its file's
+    // order, as scanColdeta gives them; a failure is the one scanning them one after the other, in
+    // list order, would meet first.
+    static void scanColdetaTogether(const std::vector<ColdetaScan>& scans);
+
 protected:
     explicit RaceDatabase(std::string shownPath) : shownPath_(std::move(shownPath)) {}
 
@@ -98,6 +113,21 @@ public:
               const std::vector<std::string>& required, std::size_t early,
               const std::function<bool(const std::vector<Value>&)>& keep,
               const std::function<void(std::vector<Value>&)>& row);
+
+    // One table scan of scanTogether: the file and what scan takes.
+    struct TableScan {
+        JetFile* file = nullptr;
+        std::string table;
+        std::vector<std::string> fields;
+        std::vector<std::string> required;
+        std::size_t early = 0;
+        std::function<bool(const std::vector<Value>&)> keep;
+        std::function<void(std::vector<Value>&)> row;
+    };
+    // Scans tables of several files at the same time, each in its own reading child (one after
+    // the other when reading in process). Each scan's rows reach its own `row` in file order; a
+    // failure is the one scanning them one after the other, in list order, would meet first.
+    static void scanTogether(const std::vector<TableScan>& scans);
 
 private:
     struct State;

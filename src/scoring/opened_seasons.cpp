@@ -15,11 +15,17 @@ OpenedSeasons openSeasons(Session& session, const SeasonPaths& paths, std::strin
     std::unique_ptr<RaceDatabase> db2 = session.openRaceDatabase(paths.second);
 
     OpenedSeasons s;
-    if (db1)
+    if (db1 && *paths.first != paths.second) {
+        // Two files: read at the same time.
+        auto both = loadSeasons({db1.get(), db2.get()}, ring);
+        s.first = std::move(both[0]);
+        s.secondOwn = std::move(both[1]);
+    } else if (db1) {
         s.first = loadSeason(*db1, ring);
-    db1.reset();
-    if (!s.first || *paths.first != paths.second)
+    } else {
         s.secondOwn = loadSeason(*db2, ring);
+    }
+    db1.reset();
     if (progressWanted())
         reportProgress("Leyendo los socios de " + db2->shownPath());
     s.members = OwnerIndex(db2->socios(sociosRankingFields(withClub)));

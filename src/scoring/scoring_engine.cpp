@@ -5,6 +5,7 @@
 #include "common/progress.hpp"
 #include "common/ring.hpp"
 
+#include <exception>
 #include <limits>
 #include <numeric>
 
@@ -113,32 +114,61 @@ void sortPrizeRows(std::vector<PrizeRow>& rows)
 
 SeasonData loadSeason(RaceDatabase& db, std::string_view ring)
 {
-    SeasonData season;
-    season.dbPath = db.shownPath();
-    const std::string stage = progressWanted() ? "Leyendo " + db.shownPath() : std::string();
+    return std::move(loadSeasons({&db}, ring).front());
+}
+
+std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::string_view ring)
+{
+    std::string stage;
+    if (progressWanted()) {
+        stage = "Leyendo ";
+        for (std::size_t i = 0; i < dbs.size(); ++i)
+            stage += (i == 0 ? "" : i + 1 == dbs.size() ? " y " : ", ") + dbs[i]->shownPath();
+    }
     reportProgress(stage);
-    season.races = db.concurso(concursoScoringFields());
+    std::vector<SeasonData> seasons(dbs.size());
+    // The races of every season first; a season whose races cannot be read ends the reading
+    // there, after the prize rows of the seasons before it, as one season after the other would.
+    std::exception_ptr failure;
+    std::size_t readable = 0;
+    for (; readable < dbs.size(); ++readable) {
+        seasons[readable].dbPath = dbs[readable]->shownPath();
+        try {
+            seasons[readable].races = dbs[readable]->concurso(concursoScoringFields());
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
     const std::string wanted(ring);
-    db.scanColdeta(
-        ColdetaFields::Scoring, coldetaScoringFields(),
-        [&](const ColdetaRow& r) {
-            if (!r.veinte.isText() || r.veinte.text() != "S")
-                return false;
-            return wanted.empty() || (!r.anilla.isNull() && r.anilla.text() == wanted);
-        },
-        [&](ColdetaRow&& r) {
-            PrizeRow p;
-            p.anilla = r.anilla.text();
-            p.codigo = textOrNull(r.codigo);
-            p.socio = r.socio.text();
-            p.distancia = r.distancia.number();
-            p.provi = r.provi.number();
-            season.prizeRows.push_back(std::move(p));
-            if (season.prizeRows.size() % 4096 == 0)
-                reportProgress(stage, season.prizeRows.size());
-        });
-    sortPrizeRows(season.prizeRows);
-    return season;
+    auto keep = [&](const ColdetaRow& r) {
+        if (!r.veinte.isText() || r.veinte.text() != "S")
+            return false;
+        return wanted.empty() || (!r.anilla.isNull() && r.anilla.text() == wanted);
+    };
+    std::size_t kept = 0;
+    std::vector<RaceDatabase::ColdetaScan> scans;
+    for (std::size_t i = 0; i < readable; ++i) {
+        std::vector<PrizeRow>* rows = &seasons[i].prizeRows;
+        scans.push_back(
+            {dbs[i], ColdetaFields::Scoring, coldetaScoringFields(), keep, [rows, &kept, &stage](ColdetaRow&& r) {
+                 PrizeRow p;
+                 p.anilla = r.anilla.text();
+                 p.codigo = textOrNull(r.codigo);
+                 p.socio = r.socio.text();
+                 p.distancia = r.distancia.number();
+                 p.provi = r.provi.number();
+                 rows->push_back(std::move(p));
+                 if (++kept % 4096 == 0)
+                     reportProgress(stage, kept);
+             }});
+    }
+    RaceDatabase::scanColdetaTogether(scans);
+    if (failure)
+        std::rethrow_exception(failure);
+    for (auto& season : seasons)
+        sortPrizeRows(season.prizeRows);
+    return seasons;
 }
 
 RaceIndex::RaceIndex(const std::vector<ConcursoRow>& races)

@@ -50,6 +50,10 @@ void sortPrizeRows(std::vector<PrizeRow>& rows);
 // those whose `anilla` equals `ring` exactly when a ring is given. Throws RaceDbError, naming the
 // file and what it lacks, for a missing table or field.
 SeasonData loadSeason(RaceDatabase& db, std::string_view ring = {});
+// Reads several seasons as loadSeason does, their prize-list rows at the same time (one reading
+// child each); the seasons and their rows are exactly what loadSeason gives for each, and a
+// failure is the one loading them one after the other, in list order, would meet first.
+std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::string_view ring = {});
 
 // Fields each builder requires of the race tables.
 const std::vector<std::string>& concursoScoringFields();

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
 
 #include "data/race_database.hpp"
 #include "demo/jet_writer.hpp"
@@ -249,6 +253,105 @@ TEST_P(RaceDatabaseTest, AMapPageThatIsNotADataPageOfTheTableMakesTheFileDamaged
             }
             // The other tables are whole and still read.
             EXPECT_EQ(db->concurso({}).size(), 2u);
+        }
+    }
+}
+
+// Two files read at the same time (each in its own reading child) give each file its own rows in
+// its own order, as reading them in turn does, in either reading mode; a failure is the one
+// reading them in turn meets first: the first file's before the second's.
+TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
+{
+    auto seasonOf = [](int rows, int seed, bool withColdeta) {
+        auto tables = season();
+        tables[1].rows.clear();
+        for (int i = 0; i < rows; ++i)
+            tables[1].rows.push_back({text(i % 7 ? "V01" : "V02"), std::string("07-" + std::to_string(i * seed)),
+                                      text("1"), text("C1"), static_cast<double>(i), static_cast<double>(i % 50 + 1),
+                                      text((i + seed) % 3 ? "S" : "N"), 1.0, 1.0});
+        if (!withColdeta)
+            tables.erase(tables.begin() + 1);
+        return tables;
+    };
+    auto keep = [](const ColdetaRow& r) { return r.veinte == Value("S"); };
+    auto rowsOf = [&](RaceDatabase& db) {
+        std::vector<ColdetaRow> rows;
+        db.scanColdeta(ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { rows.push_back(std::move(r)); });
+        return rows;
+    };
+    auto sameRows = [](const std::vector<ColdetaRow>& a, const std::vector<ColdetaRow>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].codigo, b[i].codigo);
+            EXPECT_EQ(a[i].anilla, b[i].anilla);
+            EXPECT_EQ(a[i].distancia, b[i].distancia);
+            EXPECT_EQ(a[i].provi, b[i].provi);
+        }
+    };
+
+    for (const JetReading mode : {JetReading::ChildProcess, JetReading::InProcess}) {
+        SCOPED_TRACE(mode == JetReading::ChildProcess ? "child process" : "in process");
+        test::JetReadingMode reading(mode);
+        // Big enough that both children fill their pipes while the other is read.
+        writeJetDatabase(dir / "pal06.mdb", GetParam(), seasonOf(20000, 3, true));
+        writeJetDatabase(dir / "pal07.mdb", GetParam(), seasonOf(12000, 5, true));
+        auto db1 = RaceDatabase::open(dir / "pal06.mdb", "C:\\Datos\\pal06.mdb");
+        auto db2 = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
+        const auto alone1 = rowsOf(*db1);
+        const auto alone2 = rowsOf(*db2);
+        std::vector<ColdetaRow> together1, together2;
+        RaceDatabase::scanColdetaTogether(
+            {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); }},
+             {db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) {
+                  together2.push_back(std::move(r));
+              }}});
+        sameRows(together1, alone1);
+        sameRows(together2, alone2);
+
+        struct Case {
+            bool firstHasColdeta, secondHasColdeta;
+            const char* named;
+        };
+        for (const Case c : {Case{false, true, "pal06"}, Case{true, false, "pal07"}, Case{false, false, "pal06"}}) {
+            SCOPED_TRACE(c.named);
+            writeJetDatabase(dir / "pal06.mdb", GetParam(), seasonOf(20000, 3, c.firstHasColdeta));
+            writeJetDatabase(dir / "pal07.mdb", GetParam(), seasonOf(300, 5, c.secondHasColdeta));
+            auto first = RaceDatabase::open(dir / "pal06.mdb", "C:\\Datos\\pal06.mdb");
+            auto second = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
+            try {
+                RaceDatabase::scanColdetaTogether(
+                    {{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}},
+                     {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}}});
+                ADD_FAILURE() << "no error";
+            } catch (const RaceDbError& e) {
+                EXPECT_EQ(std::string(e.what()), std::string("C:\\Datos\\") + c.named + ".mdb: falta la tabla coldeta");
+            }
+        }
+        if (mode == JetReading::InProcess)
+            continue;
+        // A child that hangs is stopped after its silence while the other one reads on, and named.
+        test::JetReadTimeout shortSilence(std::chrono::milliseconds(1000));
+        writeJetDatabase(dir / "pal06.mdb", GetParam(), seasonOf(3000, 3, true));
+        writeJetDatabase(dir / "pal07.mdb", GetParam(), seasonOf(3000, 5, true));
+        auto first = RaceDatabase::open(dir / "pal06.mdb", "C:\\Datos\\pal06.mdb");
+        auto second = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
+        const std::function<bool(const ColdetaRow&)> sound = keep;
+        const std::function<bool(const ColdetaRow&)> hangs = [](const ColdetaRow& r) {
+            while (r.anilla == Value("07-60"))
+                ::pause();
+            return true;
+        };
+        for (const bool firstHangs : {true, false}) {
+            try {
+                RaceDatabase::scanColdetaTogether(
+                    {{first.get(), ColdetaFields::Scoring, {}, firstHangs ? hangs : sound, [](ColdetaRow&&) {}},
+                     {second.get(), ColdetaFields::Scoring, {}, firstHangs ? sound : hangs, [](ColdetaRow&&) {}}});
+                ADD_FAILURE() << "no error";
+            } catch (const RaceDbError& e) {
+                const std::string message = e.what();
+                EXPECT_NE(message.find(firstHangs ? "pal06" : "pal07"), std::string::npos) << message;
+                EXPECT_NE(message.find("no termina"), std::string::npos) << message;
+            }
         }
     }
 }
