@@ -7,8 +7,8 @@
 // buttons are made by makeButton() with their accelerator in the caption and never take Enter
 // as default buttons; boxes are QLineEdits made by makeBox(). Both are held in members named for
 // their role (`startButton_`, `season1Box_`, `ringBox_`), the boxes with the field names of the
-// struct that fills them (groupd::GroupDBoxes, groupc::GroupCBoxes); their object names ("Command3", "Text1") stay those of the form,
-// and are what the tests find.
+// struct that fills them (groupd::GroupDBoxes, groupc::GroupCBoxes); their object names
+// ("Command3", "Text1") stay those of the form, and are what the tests find.
 // Both windows make their outputs (certificate, files, classification) from the build whose
 // ranking is on screen, never from the cells of the lists, and check first that the work tables
 // still hold that build.
