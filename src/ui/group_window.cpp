@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include <QApplication>
@@ -104,14 +105,22 @@ QLineEdit* GroupWindow::makeBox(int n, int width, QWidget* parent)
     auto* b = new QLineEdit(parent);
     b->setObjectName(QStringLiteral("Text%1").arg(n));
     b->setFixedWidth(width);
-    text_[n] = b;
+    boxes_.push_back(b);
     return b;
 }
 
-void GroupWindow::showStoredOnly(std::initializer_list<int> boxes)
+QLineEdit* GroupWindow::box(int n) const
 {
-    for (int n : boxes) {
-        QLineEdit* b = text_.at(n);
+    const QString name = QStringLiteral("Text%1").arg(n);
+    for (QLineEdit* b : boxes_)
+        if (b->objectName() == name)
+            return b;
+    throw std::out_of_range("no box " + name.toStdString());
+}
+
+void GroupWindow::showStoredOnly(std::initializer_list<QLineEdit*> boxes)
+{
+    for (QLineEdit* b : boxes) {
         b->setReadOnly(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolTip(QStringLiteral("Condición grabada; se cambia en \"Configuración\"."));

@@ -5,13 +5,15 @@
 // thread with its progress and "Cancelar", and the guards that keep a build or a ranking from
 // being lost by closing the window. One convention for both windows:
 // buttons are made by makeButton() with their accelerator in the caption and never take Enter
-// as default buttons; boxes are QLineEdits named "TextN" after their number in the form.
+// as default buttons; boxes are QLineEdits made by makeBox(). Both are held in members named for
+// their role (`startButton_`, `season1Box_`, `ringBox_`), the boxes with the field names of the
+// struct that fills them (groupd::GroupDBoxes, groupc::GroupCBoxes); their object names
+// ("Command3", "Text1") stay those of the form, and are what the tests find.
 // Both windows make their outputs (certificate, files, classification) from the build whose
 // ranking is on screen, never from the cells of the lists, and check first that the work tables
 // still hold that build.
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,8 +69,9 @@ public:
     QLabel* stageLabel() const { return stageLabel_; }
     QProgressBar* progressBar() const { return progressBar_; }
     QPushButton* cancelButton() const { return cancelButton_; }
-    // The boxes by their numbers in the form, and the lists (tests).
-    QLineEdit* box(int n) const { return text_.at(n); }
+    // The box whose object name is "TextN" (tests and the screen tour find boxes by the names of
+    // the form), and the lists (tests).
+    QLineEdit* box(int n) const;
     TextTableModel* ranking() const { return rankingModel_; }
     TextTableModel* history() const { return historyModel_; }
     QTreeView* rankingView() const { return rankingView_; }
@@ -86,10 +89,10 @@ protected:
 
     // A push button of the window: accelerator in `caption`, never a default button.
     QPushButton* makeButton(const QString& caption, const QString& objectName, QWidget* parent = nullptr);
-    // A box "TextN" of the form, kept in text_.
+    // A box of the form, with the object name "TextN".
     QLineEdit* makeBox(int n, int width, QWidget* parent = nullptr);
-    // A box that shows a stored condition the build does not read from the window.
-    void showStoredOnly(std::initializer_list<int> boxes);
+    // Boxes that show a stored condition the build does not read from the window.
+    static void showStoredOnly(std::initializer_list<QLineEdit*> boxes);
     // The row with the notice "Elaborando Tabla , Espere por Favor. " (Frame2), the step of the
     // work (Etapa), the progress bar (raya) and "Cancela&r" (Cancelar), hidden until work runs.
     QHBoxLayout* makeNoticeRow();
@@ -144,7 +147,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
     Session& session_;
-    std::map<int, QLineEdit*> text_;
     QGroupBox* noticeFrame_ = nullptr;   // Frame2
     QProgressBar* progressBar_ = nullptr; // raya
     TextTableModel* rankingModel_ = nullptr;
@@ -152,7 +154,7 @@ protected:
     QTreeView* rankingView_ = nullptr; // ListView1
     QTreeView* historyView_ = nullptr; // ListView2
     QGroupBox* routeFrame_ = nullptr;
-    QLineEdit* routeBox_ = nullptr;
+    QLineEdit* routeBox_ = nullptr; // the folder of the "Ruta" frame
     QPushButton* routeAccept_ = nullptr;
     QPushButton* routeCancel_ = nullptr;
     QPushButton* exportButton_ = nullptr;
@@ -172,6 +174,7 @@ private:
     // for its end. True when the window may close.
     bool stopWorkToClose();
 
+    std::vector<QLineEdit*> boxes_;       // every box makeBox() made, for box()
     QLabel* noticeLabel_ = nullptr;       // Label8
     QLabel* stageLabel_ = nullptr;        // Etapa
     QPushButton* cancelButton_ = nullptr; // Cancelar

@@ -82,12 +82,16 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent)
     label1->setObjectName(QStringLiteral("Label1"));
     auto* label2 = new QLabel(QStringLiteral("Porcentaje   %"), conditionsFrame_);
     label2->setObjectName(QStringLiteral("Label2"));
+    season1Box_ = makeBox(1, w, conditionsFrame_);
+    season2Box_ = makeBox(2, w, conditionsFrame_);
+    shareFirstBox_ = makeBox(7, w, conditionsFrame_);
+    shareSecondBox_ = makeBox(8, w, conditionsFrame_);
     left->addWidget(label1, 1, 0);
-    left->addWidget(makeBox(1, w, conditionsFrame_), 1, 1);
-    left->addWidget(makeBox(2, w, conditionsFrame_), 1, 2);
+    left->addWidget(season1Box_, 1, 1);
+    left->addWidget(season2Box_, 1, 2);
     left->addWidget(label2, 3, 0);
-    left->addWidget(makeBox(7, w, conditionsFrame_), 3, 1);
-    left->addWidget(makeBox(8, w, conditionsFrame_), 3, 2);
+    left->addWidget(shareFirstBox_, 3, 1);
+    left->addWidget(shareSecondBox_, 3, 2);
     left->setRowStretch(5, 1);
     conditions->addLayout(left);
     conditions->addSpacing(20);
@@ -98,8 +102,13 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent)
     const char* heads[] = {"Socios", "Km", "Palomas", "%"};
     for (int c = 0; c < 4; ++c)
         right->addWidget(new QLabel(QString::fromUtf8(heads[c]), conditionsFrame_), 0, c + 1, Qt::AlignBottom);
+    membersBox_ = makeBox(3, w, conditionsFrame_);
+    kmBox_ = makeBox(4, w, conditionsFrame_);
+    pigeonsBox_ = makeBox(5, w, conditionsFrame_);
+    percentageBox_ = makeBox(6, w, conditionsFrame_);
+    QLineEdit* const race[] = {membersBox_, kmBox_, pigeonsBox_, percentageBox_};
     for (int c = 0; c < 4; ++c)
-        right->addWidget(makeBox(3 + c, w, conditionsFrame_), 1, c + 1);
+        right->addWidget(race[c], 1, c + 1);
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     kmHeading_ = new QLabel(QStringLiteral("Total Km         Año1          Año2"), conditionsFrame_);
@@ -117,10 +126,17 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent)
     block->addWidget(label5, 1, 0);
     block->addWidget(label6, 2, 0);
     block->setColumnMinimumWidth(0, 70);
-    const int blockBoxes[2][3] = {{9, 11, 13}, {10, 12, 14}};
+    targetMaleBox_ = makeBox(9, w, conditionsFrame_);
+    maleFirstBox_ = makeBox(11, w, conditionsFrame_);
+    maleSecondBox_ = makeBox(13, w, conditionsFrame_);
+    targetFemaleBox_ = makeBox(10, w, conditionsFrame_);
+    femaleFirstBox_ = makeBox(12, w, conditionsFrame_);
+    femaleSecondBox_ = makeBox(14, w, conditionsFrame_);
+    QLineEdit* const blockBoxes[2][3] = {{targetMaleBox_, maleFirstBox_, maleSecondBox_},
+                                         {targetFemaleBox_, femaleFirstBox_, femaleSecondBox_}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
-            block->addWidget(makeBox(blockBoxes[r][c], w, conditionsFrame_), r + 1, c + 1, Qt::AlignLeft);
+            block->addWidget(blockBoxes[r][c], r + 1, c + 1, Qt::AlignLeft);
     for (int c = 1; c <= 3; ++c)
         block->setColumnMinimumWidth(c, std::max(column, w + 8));
     right->addLayout(block, 2, 0, 3, 5);
@@ -129,7 +145,8 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent)
     top->addWidget(conditionsFrame_, 1);
     // The build takes these from the stored conditions (the kilometres of each season come from
     // the boxes beside them).
-    showStoredOnly({3, 4, 5, 6, 7, 8, 9, 10});
+    showStoredOnly({membersBox_, kmBox_, pigeonsBox_, percentageBox_, shareFirstBox_, shareSecondBox_, targetMaleBox_,
+                    targetFemaleBox_});
 
     pigeonFrame_ = new QGroupBox(QStringLiteral("Anilla y Sexo de la Paloma"), this);
     pigeonFrame_->setObjectName(QStringLiteral("Frame3"));
@@ -187,16 +204,16 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent)
     buttons->addWidget(exitButton_);
     outer->addLayout(buttons);
 
-    QWidget* order[] = {text_[1],  text_[2],       text_[11],    text_[13],     text_[12],
-                        text_[14], ringBox_,       sexCombo_,   startButton_, otherButton_,
-                        reasonsButton_, rankingView_, historyView_, printButton_, documentButton_,
-                        routeBox_, routeAccept_,   routeCancel_, exportButton_, classificationButton_,
+    QWidget* order[] = {season1Box_,      season2Box_,  maleFirstBox_, maleSecondBox_, femaleFirstBox_,
+                        femaleSecondBox_, ringBox_,     sexCombo_,     startButton_,   otherButton_,
+                        reasonsButton_,   rankingView_, historyView_,  printButton_,   documentButton_,
+                        routeBox_,        routeAccept_, routeCancel_,  exportButton_,  classificationButton_,
                         exitButton_};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
-    FocusEvents::onLostFocus(text_[2], [this] { updateStartButton(); });
-    connect(text_[2], &QLineEdit::textChanged, this, [this] { updateStartButton(); });
+    FocusEvents::onLostFocus(season2Box_, [this] { updateStartButton(); });
+    connect(season2Box_, &QLineEdit::textChanged, this, [this] { updateStartButton(); });
     FocusEvents::onGotFocus(ringBox_, [this] { ringBoxEntered(); });
     FocusEvents::onLostFocus(ringBox_, [this] { normaliseRing(); });
     connect(reasonsButton_, &QPushButton::clicked, this, &GrupoCWindow::showReasons);
@@ -225,14 +242,17 @@ GrupoCWindow::GrupoCWindow(Session& session, QWidget* parent)
         wciento_ = boxes.wciento;
         wconcursante_ = boxes.wconcursante;
         wpalomas_ = boxes.wpalomas;
-        text_[1]->setText(qtext(boxes.season1));
-        text_[2]->setText(qtext(boxes.season2));
-        const std::pair<int, const std::string*> numbers[] = {
-            {3, &boxes.members},    {4, &boxes.km},           {5, &boxes.pigeons},     {6, &boxes.percentage},
-            {7, &boxes.shareFirst}, {8, &boxes.shareSecond},  {9, &boxes.targetMale},  {10, &boxes.targetFemale},
-            {11, &boxes.maleFirst}, {12, &boxes.femaleFirst}, {13, &boxes.maleSecond}, {14, &boxes.femaleSecond}};
-        for (const auto& [n, t] : numbers)
-            text_[n]->setText(shownNumber(*t));
+        season1Box_->setText(qtext(boxes.season1));
+        season2Box_->setText(qtext(boxes.season2));
+        const std::pair<QLineEdit*, const std::string*> numbers[] = {
+            {membersBox_, &boxes.members},       {kmBox_, &boxes.km},
+            {pigeonsBox_, &boxes.pigeons},       {percentageBox_, &boxes.percentage},
+            {shareFirstBox_, &boxes.shareFirst}, {shareSecondBox_, &boxes.shareSecond},
+            {targetMaleBox_, &boxes.targetMale}, {targetFemaleBox_, &boxes.targetFemale},
+            {maleFirstBox_, &boxes.maleFirst},   {femaleFirstBox_, &boxes.femaleFirst},
+            {maleSecondBox_, &boxes.maleSecond}, {femaleSecondBox_, &boxes.femaleSecond}};
+        for (const auto& [b, t] : numbers)
+            b->setText(shownNumber(*t));
         kmHeading_->setText(qtext(boxes.kmHeading));
     }
     updateStartButton();
@@ -244,7 +264,7 @@ GrupoCWindow::~GrupoCWindow() = default;
 
 void GrupoCWindow::updateStartButton()
 {
-    const bool ready = !text_[2]->text().isEmpty();
+    const bool ready = !season2Box_->text().isEmpty();
     startButton_->setEnabled(ready);
     if (ready)
         startButton_->setToolTip(QStringLiteral("Juzga la paloma de la anilla escrita"));
@@ -301,12 +321,12 @@ groupc::GroupCInputs GrupoCWindow::boxInputs(const std::string& canilla) const
     in.wciento = wciento_;
     in.wconcursante = wconcursante_;
     in.wpalomas = wpalomas_;
-    in.season1 = stdtext(text_.at(1)->text());
-    in.season2 = stdtext(text_.at(2)->text());
-    in.maleFirst = boxPlainNumber(text_.at(11)->text());
-    in.femaleFirst = boxPlainNumber(text_.at(12)->text());
-    in.maleSecond = boxPlainNumber(text_.at(13)->text());
-    in.femaleSecond = boxPlainNumber(text_.at(14)->text());
+    in.season1 = stdtext(season1Box_->text());
+    in.season2 = stdtext(season2Box_->text());
+    in.maleFirst = boxPlainNumber(maleFirstBox_->text());
+    in.femaleFirst = boxPlainNumber(femaleFirstBox_->text());
+    in.maleSecond = boxPlainNumber(maleSecondBox_->text());
+    in.femaleSecond = boxPlainNumber(femaleSecondBox_->text());
     in.sex = stdtext(sexCombo_->currentText());
     in.canilla = canilla;
     return in;
@@ -397,12 +417,13 @@ void GrupoCWindow::showRanking(const groupc::GroupCOutcome& outcome)
     ranking_ = outcome.ranking;
     history_ = outcome.history;
     // The race conditions the build used, whatever the boxes held.
-    const std::pair<int, const char*> boxes[] = {{3, "socios"},       {5, "palomas"},      {6, "porcentaje"},
-                                                 {11, "km_machos_1"}, {12, "km_hembras_1"}, {13, "km_machos_2"},
-                                                 {14, "km_hembras_2"}};
-    for (const auto& [n, name] : boxes)
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {membersBox_, "socios"},           {pigeonsBox_, "palomas"},          {percentageBox_, "porcentaje"},
+        {maleFirstBox_, "km_machos_1"},    {femaleFirstBox_, "km_hembras_1"}, {maleSecondBox_, "km_machos_2"},
+        {femaleSecondBox_, "km_hembras_2"}};
+    for (const auto& [b, name] : boxes)
         if (auto value = outcome.build.condition(name))
-            text_[n]->setText(qtext(*value));
+            b->setText(qtext(*value));
     const std::size_t total = outcome.ranking.size();
     if (total > 0) {
         progressBar_->setRange(0, static_cast<int>(total));

@@ -46,6 +46,22 @@ private:
 
     QLabel* kmHeading_ = nullptr;          // Label7
     QGroupBox* conditionsFrame_ = nullptr; // Frame1
+    // The condition boxes, named as the fields of groupc::GroupCBoxes.
+    QLineEdit* season1Box_ = nullptr;     // Text1
+    QLineEdit* season2Box_ = nullptr;     // Text2
+    QLineEdit* membersBox_ = nullptr;     // Text3
+    QLineEdit* kmBox_ = nullptr;          // Text4
+    QLineEdit* pigeonsBox_ = nullptr;     // Text5
+    QLineEdit* percentageBox_ = nullptr;  // Text6
+    QLineEdit* shareFirstBox_ = nullptr;  // Text7
+    QLineEdit* shareSecondBox_ = nullptr; // Text8
+    // The kilometre block: the targets, then the kilometres per sex and season.
+    QLineEdit* targetMaleBox_ = nullptr;   // Text9
+    QLineEdit* targetFemaleBox_ = nullptr; // Text10
+    QLineEdit* maleFirstBox_ = nullptr;    // Text11
+    QLineEdit* femaleFirstBox_ = nullptr;  // Text12
+    QLineEdit* maleSecondBox_ = nullptr;   // Text13
+    QLineEdit* femaleSecondBox_ = nullptr; // Text14
     QGroupBox* pigeonFrame_ = nullptr;     // Frame3
     QLineEdit* ringBox_ = nullptr;         // Text15
     QComboBox* sexCombo_ = nullptr;        // Combo1

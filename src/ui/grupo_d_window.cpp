@@ -88,8 +88,10 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent)
     years->setSpacing(6);
     years->addWidget(label1);
     years->addSpacing(12);
-    years->addWidget(makeBox(1, w, conditionsFrame_));
-    years->addWidget(makeBox(2, w, conditionsFrame_));
+    season1Box_ = makeBox(1, w, conditionsFrame_);
+    season2Box_ = makeBox(2, w, conditionsFrame_);
+    years->addWidget(season1Box_);
+    years->addWidget(season2Box_);
     years->addStretch(1);
     grid->addLayout(years, 0, 0, 1, 7);
     auto* label2 = new QLabel(QStringLiteral("Distancia"), conditionsFrame_);
@@ -99,16 +101,29 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent)
     const char* heads[] = {"Kms", "%", "Concursos", "Socios", "Palomas", "Desde", "Hasta"};
     for (int c = 0; c < 7; ++c)
         grid->addWidget(new QLabel(QString::fromUtf8(heads[c]), conditionsFrame_), 2, c, Qt::AlignBottom);
-    const int row1[] = {3, 4, 5, 6, 7, 9, 10};
+    kmsBox_ = makeBox(3, w, conditionsFrame_);
+    percentageBox_ = makeBox(4, w, conditionsFrame_);
+    racesBox_ = makeBox(5, w, conditionsFrame_);
+    membersBox_ = makeBox(6, w, conditionsFrame_);
+    pigeons1Box_ = makeBox(7, w, conditionsFrame_);
+    from1Box_ = makeBox(9, w, conditionsFrame_);
+    to1Box_ = makeBox(10, w, conditionsFrame_);
+    QLineEdit* const row1[] = {kmsBox_, percentageBox_, racesBox_, membersBox_, pigeons1Box_, from1Box_, to1Box_};
     for (int c = 0; c < 7; ++c)
-        grid->addWidget(makeBox(row1[c], w, conditionsFrame_), 3, c);
+        grid->addWidget(row1[c], 3, c);
     // Tiers 2 and 3 of category D: pigeons, from, to.
-    grid->addWidget(makeBox(11, w, conditionsFrame_), 4, 4);
-    grid->addWidget(makeBox(12, w, conditionsFrame_), 4, 5);
-    grid->addWidget(makeBox(13, w, conditionsFrame_), 4, 6);
-    grid->addWidget(makeBox(14, w, conditionsFrame_), 5, 4);
-    grid->addWidget(makeBox(16, w, conditionsFrame_), 5, 5);
-    grid->addWidget(makeBox(17, w, conditionsFrame_), 5, 6);
+    pigeons2Box_ = makeBox(11, w, conditionsFrame_);
+    from2Box_ = makeBox(12, w, conditionsFrame_);
+    to2Box_ = makeBox(13, w, conditionsFrame_);
+    pigeons3Box_ = makeBox(14, w, conditionsFrame_);
+    from3Box_ = makeBox(16, w, conditionsFrame_);
+    to3Box_ = makeBox(17, w, conditionsFrame_);
+    grid->addWidget(pigeons2Box_, 4, 4);
+    grid->addWidget(from2Box_, 4, 5);
+    grid->addWidget(to2Box_, 4, 6);
+    grid->addWidget(pigeons3Box_, 5, 4);
+    grid->addWidget(from3Box_, 5, 5);
+    grid->addWidget(to3Box_, 5, 6);
     // The scoring formula of the category, beside its conditions.
     formulaLabel_ = new QLabel(conditionsFrame_);
     formulaLabel_->setObjectName(QStringLiteral("LabelFormula"));
@@ -116,7 +131,7 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent)
     grid->setRowStretch(7, 1);
     top->addWidget(conditionsFrame_, 1);
     // The build takes these from the stored conditions, not from the boxes.
-    showStoredOnly({4, 6, 7, 11, 14});
+    showStoredOnly({percentageBox_, membersBox_, pigeons1Box_, pigeons2Box_, pigeons3Box_});
 
     // The pigeon.
     pigeonFrame_ = new QGroupBox(QStringLiteral("Anilla  de la Paloma"), this);
@@ -183,8 +198,8 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent)
     outer->addLayout(buttons);
 
     // Focus order: categories, seasons, conditions, ring and sex, then the lists and buttons.
-    QWidget* order[] = {categoryOption_[0], text_[1], text_[2], text_[3], text_[5], text_[9], text_[10],
-                        text_[12], text_[13], text_[16], text_[17], ringBox_, sexCombo_, startButton_,
+    QWidget* order[] = {categoryOption_[0], season1Box_, season2Box_, kmsBox_, racesBox_, from1Box_, to1Box_,
+                        from2Box_, to2Box_, from3Box_, to3Box_, ringBox_, sexCombo_, startButton_,
                         reasonsButton_, finder_->box(), rankingView_, historyView_, printButton_, documentButton_,
                         routeBox_, routeAccept_, routeCancel_, exportButton_, classificationButton_, exitButton_};
     for (std::size_t i = 1; i < std::size(order); ++i)
@@ -195,8 +210,8 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent)
     for (int i = 0; i < 5; ++i)
         connect(categoryOption_[i], &QRadioButton::clicked, this,
                 [this, i] { showCategory(static_cast<Category>(i)); });
-    FocusEvents::onLostFocus(text_[2], [this] { updateStartButton(); });
-    connect(text_[2], &QLineEdit::textChanged, this, [this] { updateStartButton(); });
+    FocusEvents::onLostFocus(season2Box_, [this] { updateStartButton(); });
+    connect(season2Box_, &QLineEdit::textChanged, this, [this] { updateStartButton(); });
     FocusEvents::onLostFocus(ringBox_, [this] { normaliseRing(); });
     connect(reasonsButton_, &QPushButton::clicked, this, &GrupoDWindow::showReasons);
     connect(exitButton_, &QPushButton::clicked, this, &GrupoDWindow::reject);
@@ -228,8 +243,8 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent)
         showCategory(Category::A);
     else {
         conditionsFrame_->setTitle(QStringLiteral("Condiciones para el Grupo D1 SPORT Internacional"));
-        for (int n : {11, 12, 13, 14, 16, 17})
-            text_[n]->setVisible(false);
+        for (QLineEdit* b : tierBoxes())
+            b->setVisible(false);
     }
     updateStartButton();
     // Nothing to print, list, export or look up until a ranking is on screen.
@@ -238,6 +253,11 @@ GrupoDWindow::GrupoDWindow(Session& session, QWidget* parent)
 }
 
 GrupoDWindow::~GrupoDWindow() = default;
+
+std::array<QLineEdit*, 6> GrupoDWindow::tierBoxes() const
+{
+    return {pigeons2Box_, from2Box_, to2Box_, pigeons3Box_, from3Box_, to3Box_};
+}
 
 Category GrupoDWindow::category() const
 {
@@ -263,30 +283,30 @@ void GrupoDWindow::showCategory(Category c)
     const groupd::GroupDBoxes boxes = groupd::groupDBoxes(conditions_.value_or(Conditions{}), c);
     conditionsFrame_->setTitle(qtext(boxes.frameCaption));
     loaded_ = boxes.loaded;
-    text_[1]->setText(qtext(boxes.season1));
-    text_[2]->setText(qtext(boxes.season2));
-    text_[3]->setText(qtext(boxes.kms));
-    text_[4]->setText(qtext(boxes.percentage));
-    text_[5]->setText(qtext(boxes.races));
-    text_[6]->setText(qtext(boxes.members));
-    text_[7]->setText(qtext(boxes.pigeons1));
-    text_[9]->setText(qtext(boxes.from1));
-    text_[10]->setText(qtext(boxes.to1));
+    season1Box_->setText(qtext(boxes.season1));
+    season2Box_->setText(qtext(boxes.season2));
+    kmsBox_->setText(qtext(boxes.kms));
+    percentageBox_->setText(qtext(boxes.percentage));
+    racesBox_->setText(qtext(boxes.races));
+    membersBox_->setText(qtext(boxes.members));
+    pigeons1Box_->setText(qtext(boxes.pigeons1));
+    from1Box_->setText(qtext(boxes.from1));
+    to1Box_->setText(qtext(boxes.to1));
     if (boxes.tierBoxesVisible) {
-        text_[11]->setText(qtext(boxes.pigeons2));
-        text_[12]->setText(qtext(boxes.from2));
-        text_[13]->setText(qtext(boxes.to2));
-        text_[14]->setText(qtext(boxes.pigeons3));
-        text_[16]->setText(qtext(boxes.from3));
-        text_[17]->setText(qtext(boxes.to3));
+        pigeons2Box_->setText(qtext(boxes.pigeons2));
+        from2Box_->setText(qtext(boxes.from2));
+        to2Box_->setText(qtext(boxes.to2));
+        pigeons3Box_->setText(qtext(boxes.pigeons3));
+        from3Box_->setText(qtext(boxes.from3));
+        to3Box_->setText(qtext(boxes.to3));
     }
-    for (int n : {11, 12, 13, 14, 16, 17})
-        text_[n]->setVisible(boxes.tierBoxesVisible);
+    for (QLineEdit* b : tierBoxes())
+        b->setVisible(boxes.tierBoxesVisible);
 }
 
 void GrupoDWindow::updateStartButton()
 {
-    const bool ready = !text_[2]->text().isEmpty();
+    const bool ready = !season2Box_->text().isEmpty();
     startButton_->setEnabled(ready);
     if (ready)
         startButton_->setToolTip(QStringLiteral("Elabora la tabla de la categoría y muestra la clasificación"));
@@ -327,16 +347,16 @@ groupd::GroupDInputs GrupoDWindow::boxInputs() const
     groupd::GroupDInputs in;
     in.category = category();
     in.loaded = loaded_;
-    in.season1 = stdtext(text_.at(1)->text());
-    in.season2 = stdtext(text_.at(2)->text());
-    in.kms = stdtext(text_.at(3)->text());
-    in.races = stdtext(text_.at(5)->text());
-    in.from1 = stdtext(text_.at(9)->text());
-    in.to1 = stdtext(text_.at(10)->text());
-    in.from2 = stdtext(text_.at(12)->text());
-    in.to2 = stdtext(text_.at(13)->text());
-    in.from3 = stdtext(text_.at(16)->text());
-    in.to3 = stdtext(text_.at(17)->text());
+    in.season1 = stdtext(season1Box_->text());
+    in.season2 = stdtext(season2Box_->text());
+    in.kms = stdtext(kmsBox_->text());
+    in.races = stdtext(racesBox_->text());
+    in.from1 = stdtext(from1Box_->text());
+    in.to1 = stdtext(to1Box_->text());
+    in.from2 = stdtext(from2Box_->text());
+    in.to2 = stdtext(to2Box_->text());
+    in.from3 = stdtext(from3Box_->text());
+    in.to3 = stdtext(to3Box_->text());
     in.ring = trimBlanks(stdtext(ringBox_->text()));
     in.formula = formula_;
     return in;
@@ -475,13 +495,15 @@ void GrupoDWindow::showBuildConditions(const BuildRecord& build)
 {
     // The boxes show the values the build used, also those it took from the loaded conditions
     // rather than from the boxes.
-    const std::pair<int, const char*> boxes[] = {{3, "km"},     {4, "porcentaje"}, {5, "concursos"}, {6, "socios"},
-                                                 {7, "palomas"}, {9, "desde"},      {10, "hasta"},    {11, "palomas2"},
-                                                 {12, "desde2"}, {13, "hasta2"},    {14, "palomas3"}, {16, "desde3"},
-                                                 {17, "hasta3"}};
-    for (const auto& [n, name] : boxes)
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {kmsBox_, "km"},         {percentageBox_, "porcentaje"}, {racesBox_, "concursos"},
+        {membersBox_, "socios"}, {pigeons1Box_, "palomas"},      {from1Box_, "desde"},
+        {to1Box_, "hasta"},      {pigeons2Box_, "palomas2"},     {from2Box_, "desde2"},
+        {to2Box_, "hasta2"},     {pigeons3Box_, "palomas3"},     {from3Box_, "desde3"},
+        {to3Box_, "hasta3"}};
+    for (const auto& [b, name] : boxes)
         if (auto value = build.condition(name))
-            text_[n]->setText(qtext(*value));
+            b->setText(qtext(*value));
 }
 
 void GrupoDWindow::showPigeonHistory()

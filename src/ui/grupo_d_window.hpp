@@ -3,6 +3,7 @@
 // table, qualification, ranking), the ranking and history lists, the certificate, the text list
 // and the classification of a race of the history. All the work is library code; the build runs
 // on a worker thread so the window keeps answering while a big federation is ranked.
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,8 @@ protected:
     void updateStartButton() override;
 
 private:
+    // The boxes of tiers 2 and 3, shown for category D only.
+    std::array<QLineEdit*, 6> tierBoxes() const;
     void showCategory(groupd::Category category);
     void showFormula(groupd::Category category);
     void showBuildConditions(const BuildRecord& build);
@@ -61,6 +64,23 @@ private:
     QGroupBox* categoryFrame_ = nullptr;   // Frame4
     QGroupBox* conditionsFrame_ = nullptr; // Frame1
     QLabel* formulaLabel_ = nullptr;       // LabelFormula
+    // The condition boxes, named as the fields of groupd::GroupDBoxes.
+    QLineEdit* season1Box_ = nullptr;    // Text1
+    QLineEdit* season2Box_ = nullptr;    // Text2
+    QLineEdit* kmsBox_ = nullptr;        // Text3
+    QLineEdit* percentageBox_ = nullptr; // Text4
+    QLineEdit* racesBox_ = nullptr;      // Text5
+    QLineEdit* membersBox_ = nullptr;    // Text6
+    QLineEdit* pigeons1Box_ = nullptr;   // Text7
+    QLineEdit* from1Box_ = nullptr;      // Text9
+    QLineEdit* to1Box_ = nullptr;        // Text10
+    // Tiers 2 and 3 of category D.
+    QLineEdit* pigeons2Box_ = nullptr;     // Text11
+    QLineEdit* from2Box_ = nullptr;        // Text12
+    QLineEdit* to2Box_ = nullptr;          // Text13
+    QLineEdit* pigeons3Box_ = nullptr;     // Text14
+    QLineEdit* from3Box_ = nullptr;        // Text16
+    QLineEdit* to3Box_ = nullptr;          // Text17
     QGroupBox* pigeonFrame_ = nullptr;     // Frame3
     QLineEdit* ringBox_ = nullptr;         // Text15
     QComboBox* sexCombo_ = nullptr;        // Combo1
