@@ -26,6 +26,7 @@ const BuildRecord& requireBuild(const std::optional<BuildRecord>& record, const 
 struct BuildLists {
     BuildRecord build;
     std::vector<scoring::RankingRow> ranking; // when asked for
+    std::optional<scoring::RankingRow> ranked; // the one row asked for, when ranked
     std::vector<scoring::HistoryRow> history; // of the ring asked for, else of a Grupo C build's pigeon
 };
 
@@ -33,6 +34,10 @@ struct ListsWanted {
     bool ranking = true;
     std::optional<std::string> historyOf; // a ring; unset: the judged pigeon of a Grupo C build
     bool history = true;
+    // One row of the ranking alone, with its place, read without the rest: the row of this ring,
+    // or (firstRanked) the first row.
+    std::optional<std::string> rankedOf;
+    bool firstRanked = false;
 };
 
 // Reads the record and the work tables in one read (another program's build is seen whole or
