@@ -73,9 +73,8 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
     }
     // Only this pigeon's ranking row (with its place) and history are read, not the whole ranking.
     const std::string pigeonRing = ring ? *ring : held.ring;
-    ListsWanted wanted{false, pigeonRing, true};
-    wanted.rankedOf = pigeonRing;
-    const BuildLists lists = readBuildLists(session, request, wanted);
+    const BuildLists lists =
+        readBuildLists(session, request, ListsWanted{false, pigeonRing, true}, OneRankedRow{pigeonRing});
     const BuildRecord& build = lists.build;
     const std::optional<RankingRow>& pigeon = lists.ranked;
     if (!pigeon)

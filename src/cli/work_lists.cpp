@@ -68,7 +68,8 @@ const BuildRecord& requireBuild(const std::optional<BuildRecord>& record, const 
     return *record;
 }
 
-BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted)
+BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted,
+                          const std::optional<OneRankedRow>& oneRanked)
 {
     BuildLists lists;
     std::vector<TotalsRow> totals;
@@ -83,10 +84,9 @@ BuildLists readBuildLists(Session& session, const OutputRequest& request, const 
             groupd::betterCoefOf(groupd::buildFormula(lists.build)) == BetterCoef::Higher;
         if (wanted.ranking)
             totals = session.work().totalsRows();
-        if (wanted.rankedOf)
-            ranked = session.work().rankedTotalsOf(*wanted.rankedOf, higherCoefBetter);
-        else if (wanted.firstRanked)
-            ranked = session.work().firstRankedTotals(higherCoefBetter);
+        if (oneRanked)
+            ranked = oneRanked->ring ? session.work().rankedTotalsOf(*oneRanked->ring, higherCoefBetter)
+                                     : session.work().firstRankedTotals(higherCoefBetter);
         if (wanted.history) {
             historyRing = wanted.historyOf ? trimBlanks(*wanted.historyOf)
                                            : lists.build.group == 'C' ? lists.build.ring : std::string();

@@ -34,15 +34,19 @@ struct ListsWanted {
     bool ranking = true;
     std::optional<std::string> historyOf; // a ring; unset: the judged pigeon of a Grupo C build
     bool history = true;
-    // One row of the ranking alone, with its place, read without the rest: the row of this ring,
-    // or (firstRanked) the first row.
-    std::optional<std::string> rankedOf;
-    bool firstRanked = false;
+};
+
+// One row of the ranking alone, with its place, read without the rest of the ranking: the row of
+// this ring, or the first row when no ring is named.
+struct OneRankedRow {
+    std::optional<std::string> ring;
 };
 
 // Reads the record and the work tables in one read (another program's build is seen whole or
 // not at all), refuses as requireBuild does, and makes the lists in the order of the build.
-BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted);
+// `oneRanked` fills BuildLists::ranked.
+BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted,
+                          const std::optional<OneRankedRow>& oneRanked = std::nullopt);
 
 
 } // namespace pendolia::cli
