@@ -34,9 +34,9 @@ void writeDescription(const fs::path& file)
     for (int i = 0; i < kRows; ++i)
         out << (i ? ",\n  " : "\n  ") << R"({"codigo": "25)" << 10 + i % 30 << R"(", "anilla": ")" << 20 + i % 6 << "-"
             << 100000 + i << R"(", "socio": ")" << 1000 + i % 400 << R"(", "club": ")" << 10 + i % 20
-            << R"(", "distancia": )" << 100000 + i % 5000 << R"(.5, "provi": )" << i % 2000 + 1
-            << R"(, "veinte": ")" << (i % 5 == 0 ? "S" : "N") << R"(", "velocidad": )" << 1000 + i % 997
-            << R"(.25, "comprobacion": ")" << (i % 2 ? "09:30:15" : "093015")
+            << R"(", "distancia": )" << 100000 + i % 5000 << R"(.5, "provi": )" << i % 2000 + 1 << R"(, "veinte": ")"
+            << (i % 5 == 0 ? "S" : "N") << R"(", "velocidad": )" << 1000 + i % 997 << R"(.25, "comprobacion": ")"
+            << (i % 2 ? "09:30:15" : "093015")
             << R"(", "pais": "E", "itali": "", "macom": null, "dia": 1, "nasofe": "F"})";
     out << "\n],\n\"socios\": [";
     for (int m = 0; m < 400; ++m)

@@ -29,9 +29,8 @@ void writeCertificate(CliEnv& env, const WriteCertificateOptions& o)
     if (!lists.ranked)
         throw CliError("nada que grabar: las tablas de trabajo no tienen ninguna paloma clasificada (ejecute antes grupo-c)");
     // After a build the window has its first ranking row selected and that pigeon's history.
-    const groupd::CertificateInput certificate =
-        groupd::certificateInput(lists.build, *lists.ranked, lists.history, lists.build.sex, session.today(),
-                                 session.settings().loadExtra());
+    const groupd::CertificateInput certificate = groupd::certificateInput(
+        lists.build, *lists.ranked, lists.history, lists.build.sex, session.today(), session.settings().loadExtra());
 
     const WrittenFile written =
         groupc::writeCertificateFile(session.resolver(), o.dest, groupc::certificateFileInput(certificate));

@@ -80,8 +80,7 @@ BuildLists readBuildLists(Session& session, const OutputRequest& request, const 
         const WorkStore::ReadScope together(session.work());
         lists.build = requireBuild(session.work().buildRecord(), request);
         const bool higherCoefBetter =
-            lists.build.group == 'D' &&
-            groupd::betterCoefOf(groupd::buildFormula(lists.build)) == BetterCoef::Higher;
+            lists.build.group == 'D' && groupd::betterCoefOf(groupd::buildFormula(lists.build)) == BetterCoef::Higher;
         if (wanted.ranking)
             totals = session.work().totalsRows();
         if (oneRanked)

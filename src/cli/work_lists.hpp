@@ -48,5 +48,4 @@ struct OneRankedRow {
 BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted,
                           const std::optional<OneRankedRow>& oneRanked = std::nullopt);
 
-
 } // namespace pendolia::cli

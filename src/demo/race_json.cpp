@@ -132,8 +132,8 @@ std::vector<JetValue> rowCells(const JetTable& layout, const nlohmann::json& row
         if (seen[index])
             throw RaceJsonError(rowText() + ", key \"" + key + "\": the field is given twice");
         seen[index] = true;
-        cells[index] = cellFromJson(layout.columns[index], it.value(),
-                                    [&] { return rowText() + ", key \"" + key + "\": "; });
+        cells[index] =
+            cellFromJson(layout.columns[index], it.value(), [&] { return rowText() + ", key \"" + key + "\": "; });
     }
     return cells;
 }
@@ -336,7 +336,7 @@ struct GivenTable {
     std::string key;
     const JetTable* layout = nullptr; // nullptr: no table of that name
     bool isList = false;
-    nlohmann::json value;             // when it is not a list: what it is, for the message
+    nlohmann::json value; // when it is not a list: what it is, for the message
     std::size_t rows = 0;
     std::optional<std::string> error; // the first row that cannot be used
 };
@@ -369,7 +369,6 @@ public:
     bool number_float(number_float_t v, const string_t&) override { return scalar(v); }
     bool string(string_t& v) override { return scalar(v); }
     bool binary(binary_t&) override { return true; } // JSON text has none
-
 
     bool start_object(std::size_t) override
     {
@@ -557,8 +556,9 @@ std::vector<std::pair<std::string, std::size_t>> makeRaceDatabase(const std::fil
         DescriptionReader check(given);
         readDescription(description, check);
         if (!check.topIsObject())
-            throw RaceJsonError(description.string() +
-                                ": the description must be a JSON object with the tables concurso, coldeta, socios, club");
+            throw RaceJsonError(
+                description.string() +
+                ": the description must be a JSON object with the tables concurso, coldeta, socios, club");
     }
     auto refuse = [&](const std::string& what) { throw RaceJsonError(description.string() + ": " + what); };
     // A key given more than once counts with its last value; keys are looked at in sorted order.

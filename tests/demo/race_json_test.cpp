@@ -240,8 +240,8 @@ TEST_P(RaceJsonDatabaseTest, ReadingTheFileARowAtATimeGivesTheSameDatabase)
     std::string coldeta;
     for (int i = 0; i < 700; ++i)
         coldeta += std::string(i ? "," : "") + R"({"codigo": "C0)" + std::to_string(i % 3) + R"(", "anilla": "24-)" +
-                   std::to_string(1000 + i) + R"(", "socio": "00)" + std::to_string(i % 40) +
-                   R"(", "distancia": )" + std::to_string(400000 + i) + R"(.25, "provi": )" + std::to_string(i + 1) +
+                   std::to_string(1000 + i) + R"(", "socio": "00)" + std::to_string(i % 40) + R"(", "distancia": )" +
+                   std::to_string(400000 + i) + R"(.25, "provi": )" + std::to_string(i + 1) +
                    R"(, "comprobacion": "0930)" + std::to_string(10 + i % 50) + "\"}";
     const std::string description = R"({"club": [{"ccodigo": "01", "cnombrea": "Club Colombófilo Alameda"}],
         "concurso": [{"cocodigo": "C09"}],

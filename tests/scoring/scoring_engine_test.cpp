@@ -262,10 +262,10 @@ TEST(Ranking, OneRowFromTheWorkTablesMatchesTheWholeRanking)
     EXPECT_FALSE(store.firstRankedTotals(true));
     EXPECT_FALSE(store.rankedTotalsOf("07-1", true));
     const OwnerIndex members({test::member("L1", "Alonso", "Club 1")});
-    const std::vector<TotalsRow> totals{
-        {"07-1", "L1", 6, 1234.5, 480}, {"07-2", "L2", 6, 1000, 455.5}, {" 07-3 ", "L1", 7, 900, 10},
-        {"07-4", "L4", 6, 800, 480},    {"07-2", "L1", 6, 700, 500},    {"07-5", "L5", 0, 0, 0},
-        {"07-6", "L6", 6, 600, 455.5},  {"07-7", "L7", 7, 500, 10}};
+    const std::vector<TotalsRow> totals{{"07-1", "L1", 6, 1234.5, 480}, {"07-2", "L2", 6, 1000, 455.5},
+                                        {" 07-3 ", "L1", 7, 900, 10},   {"07-4", "L4", 6, 800, 480},
+                                        {"07-2", "L1", 6, 700, 500},    {"07-5", "L5", 0, 0, 0},
+                                        {"07-6", "L6", 6, 600, 455.5},  {"07-7", "L7", 7, 500, 10}};
     store.replace({}, totals);
     auto fields = [](const RankingRow& r) {
         return std::vector<std::string>{r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef};
