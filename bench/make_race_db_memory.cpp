@@ -68,6 +68,7 @@ int main()
             argv.push_back(a.data());
         argv.push_back(nullptr);
         const auto start = std::chrono::steady_clock::now();
+        std::fflush(stdout); // the child must not print what is still buffered here
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (!std::freopen("/dev/null", "w", stdout))
