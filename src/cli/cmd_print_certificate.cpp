@@ -71,10 +71,12 @@ void printCertificate(CliEnv& env, const PrintCertificateOptions& o)
     } else {
         request.ring = ring;
     }
-    const BuildLists lists = readBuildLists(session, request, ListsWanted{true, ring, true});
+    // Only this pigeon's ranking row (with its place) and history are read, not the whole ranking.
+    const std::string pigeonRing = ring ? *ring : held.ring;
+    const BuildLists lists =
+        readBuildLists(session, request, ListsWanted{false, pigeonRing, true}, OneRankedRow{pigeonRing});
     const BuildRecord& build = lists.build;
-    const std::string pigeonRing = ring ? *ring : build.ring;
-    const RankingRow* pigeon = findRanked(lists.ranking, pigeonRing);
+    const std::optional<RankingRow>& pigeon = lists.ranked;
     if (!pigeon)
         throw CliError("la paloma " + pigeonRing + " no está en la clasificación de las tablas de trabajo (" +
                        describeBuild(build) + ")");

@@ -23,14 +23,14 @@ void writeCertificate(CliEnv& env, const WriteCertificateOptions& o)
 {
     Session& session = env.session();
     // The pigeon and sex of the Grupo C build in the work tables; another sex is refused.
+    // Only the first ranking row is read, not the whole ranking.
     const BuildLists lists = readBuildLists(session, OutputRequest{'C', std::nullopt, std::nullopt, o.sex, o.season2},
-                                            ListsWanted{});
-    if (lists.ranking.empty())
+                                            ListsWanted{false, std::nullopt, true}, OneRankedRow{});
+    if (!lists.ranked)
         throw CliError("nada que grabar: las tablas de trabajo no tienen ninguna paloma clasificada (ejecute antes grupo-c)");
     // After a build the window has its first ranking row selected and that pigeon's history.
-    const groupd::CertificateInput certificate =
-        groupd::certificateInput(lists.build, lists.ranking.front(), lists.history, lists.build.sex, session.today(),
-                                 session.settings().loadExtra());
+    const groupd::CertificateInput certificate = groupd::certificateInput(
+        lists.build, *lists.ranked, lists.history, lists.build.sex, session.today(), session.settings().loadExtra());
 
     const WrittenFile written =
         groupc::writeCertificateFile(session.resolver(), o.dest, groupc::certificateFileInput(certificate));

@@ -68,17 +68,24 @@ const BuildRecord& requireBuild(const std::optional<BuildRecord>& record, const 
     return *record;
 }
 
-BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted)
+BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted,
+                          const std::optional<OneRankedRow>& oneRanked)
 {
     BuildLists lists;
     std::vector<TotalsRow> totals;
+    std::optional<RankedTotals> ranked;
     std::vector<ScoringRow> scoring;
     std::string historyRing;
     {
         const WorkStore::ReadScope together(session.work());
         lists.build = requireBuild(session.work().buildRecord(), request);
+        const bool higherCoefBetter =
+            lists.build.group == 'D' && groupd::betterCoefOf(groupd::buildFormula(lists.build)) == BetterCoef::Higher;
         if (wanted.ranking)
             totals = session.work().totalsRows();
+        if (oneRanked)
+            ranked = oneRanked->ring ? session.work().rankedTotalsOf(*oneRanked->ring, higherCoefBetter)
+                                     : session.work().firstRankedTotals(higherCoefBetter);
         if (wanted.history) {
             historyRing = wanted.historyOf ? trimBlanks(*wanted.historyOf)
                                            : lists.build.group == 'C' ? lists.build.ring : std::string();
@@ -88,12 +95,16 @@ BuildLists readBuildLists(Session& session, const OutputRequest& request, const 
     }
     const BuildRecord& b = lists.build;
     const bool groupD = b.group == 'D';
-    if (!totals.empty()) {
+    if (!totals.empty() || ranked) {
         // The owners of the second season the build read, not of the seasons set since.
         const auto db = session.openRaceDatabase(b.file2);
         const OwnerIndex owners(db->socios(sociosRankingFields(groupD)));
-        lists.ranking = groupD ? rankingRows(totals, owners, groupd::betterCoefOf(groupd::buildFormula(b)), KmShown::Plain)
-                               : rankingRows(totals, owners, BetterCoef::Lower, KmShown::Whole);
+        const BetterCoef better = groupD ? groupd::betterCoefOf(groupd::buildFormula(b)) : BetterCoef::Lower;
+        const KmShown km = groupD ? KmShown::Plain : KmShown::Whole;
+        if (!totals.empty())
+            lists.ranking = rankingRows(totals, owners, better, km);
+        if (ranked)
+            lists.ranked = rankingRow(ranked->row, ranked->position, owners, km);
     }
     if (!historyRing.empty())
         lists.history = groupD ? groupd::pigeonHistory(scoring, groupd::buildFormula(b), historyRing)

@@ -26,6 +26,7 @@ const BuildRecord& requireBuild(const std::optional<BuildRecord>& record, const 
 struct BuildLists {
     BuildRecord build;
     std::vector<scoring::RankingRow> ranking; // when asked for
+    std::optional<scoring::RankingRow> ranked; // the one row asked for, when ranked
     std::vector<scoring::HistoryRow> history; // of the ring asked for, else of a Grupo C build's pigeon
 };
 
@@ -35,9 +36,16 @@ struct ListsWanted {
     bool history = true;
 };
 
+// One row of the ranking alone, with its place, read without the rest of the ranking: the row of
+// this ring, or the first row when no ring is named.
+struct OneRankedRow {
+    std::optional<std::string> ring;
+};
+
 // Reads the record and the work tables in one read (another program's build is seen whole or
 // not at all), refuses as requireBuild does, and makes the lists in the order of the build.
-BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted);
-
+// `oneRanked` fills BuildLists::ranked.
+BuildLists readBuildLists(Session& session, const OutputRequest& request, const ListsWanted& wanted,
+                          const std::optional<OneRankedRow>& oneRanked = std::nullopt);
 
 } // namespace pendolia::cli

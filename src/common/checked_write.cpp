@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -118,36 +119,67 @@ std::string fullPathText(const fs::path& path)
 
 void writeFileChecked(const fs::path& path, std::string_view bytes)
 {
+    CheckedFile file(path);
+    file.append(bytes);
+    file.commit();
+}
+
+CheckedFile::CheckedFile(const fs::path& path) : path_(path)
+{
     if (path.empty() || path.filename().empty() || path.filename() == "." || path.filename() == "..")
         failWrite(path, "falta el nombre del archivo");
     bool existing = false;
     struct stat earlier {};
-    const fs::path target = followLinks(path, existing, earlier);
+    target_ = followLinks(path, existing, earlier);
     if (existing && !S_ISREG(earlier.st_mode))
         failWrite(path, notAFile(earlier.st_mode));
 
-    const fs::path temp = checkedWriteTemporary(target);
-    const int fd = openTemporary(path, temp);
+    temp_ = checkedWriteTemporary(target_);
+    fd_ = openTemporary(path, temp_);
     // From here on a failure takes the temporary file away; the earlier file was never touched.
-    const auto abandon = [&](const std::string& reason) {
-        ::unlink(temp.c_str());
-        ::close(fd);
-        failWrite(path, reason);
-    };
     if (existing) {
         // The new file takes the place of the old one: it keeps its permissions, and its owner
         // where the system lets us (as root). A file system without either (a FAT memory stick)
         // writes the file all the same.
-        if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
+        if (::fchown(fd_, earlier.st_uid, earlier.st_gid) != 0) {
             // Not ours to give away: the file stays ours.
         }
-        if (::fchmod(fd, earlier.st_mode & 07777) != 0) {
+        if (::fchmod(fd_, earlier.st_mode & 07777) != 0) {
             // The permissions the folder gives.
         }
     }
+}
+
+CheckedFile::~CheckedFile()
+{
+    if (fd_ >= 0) {
+        ::unlink(temp_.c_str());
+        ::close(fd_);
+    }
+}
+
+void CheckedFile::abandon(const std::string& reason)
+{
+    if (fd_ >= 0) {
+        ::unlink(temp_.c_str());
+        ::close(fd_);
+        fd_ = -1;
+    }
+    failWrite(path_, reason);
+}
+
+void CheckedFile::append(std::string_view bytes)
+{
+    writeAt(size_, bytes);
+}
+
+void CheckedFile::writeAt(std::uint64_t offset, std::string_view bytes)
+{
+    if (fd_ < 0)
+        failWrite(path_, systemErrorText(EBADF));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -157,21 +189,29 @@ void writeFileChecked(const fs::path& path, std::string_view bytes)
             abandon(systemErrorText(EIO));
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0)
+    size_ = std::max<std::uint64_t>(size_, offset + bytes.size());
+}
+
+void CheckedFile::commit()
+{
+    if (fd_ < 0)
+        failWrite(path_, systemErrorText(EBADF));
+    if (::fsync(fd_) != 0)
         abandon(systemErrorText(errno));
     struct stat written {};
-    if (::fstat(fd, &written) != 0)
+    if (::fstat(fd_, &written) != 0)
         abandon(systemErrorText(errno));
-    if (static_cast<std::size_t>(written.st_size) != bytes.size())
-        abandon("se grabaron " + std::to_string(written.st_size) + " bytes de " + std::to_string(bytes.size()));
+    if (static_cast<std::uint64_t>(written.st_size) != size_)
+        abandon("se grabaron " + std::to_string(written.st_size) + " bytes de " + std::to_string(size_));
     // Renamed while the lock is held, so that no second writer can start on the same temporary
     // file before it is in place.
-    if (::rename(temp.c_str(), target.c_str()) != 0)
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
         abandon(systemErrorText(errno));
     // The data was synced above; what closing could still report concerns no byte of the file.
-    ::close(fd);
+    ::close(fd_);
+    fd_ = -1;
     // The new name on the disk as well; a folder that cannot be synced changes nothing written.
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         if (::fsync(dir) != 0) {
             // Some file systems cannot sync a folder; the file itself is complete.

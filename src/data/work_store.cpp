@@ -70,6 +70,24 @@ ScoringRow readScoring(const sql::Statement& s)
     return r;
 }
 
+TotalsRow readTotals(const sql::Statement& s)
+{
+    TotalsRow r;
+    r.anilla = s.text(0).value_or("");
+    r.licencia = s.text(1).value_or("");
+    r.concurso = s.number(2).value_or(0);
+    r.distancia = s.number(3).value_or(0);
+    r.coef = s.number(4).value_or(0);
+    return r;
+}
+
+// The ranking order of the totals table, as the lists sort it: a Null count or sum is read as 0.
+std::string rankingOrder(bool higherCoefBetter)
+{
+    return std::string("coalesce(concurso, 0) DESC, coalesce(coef, 0) ") + (higherCoefBetter ? "DESC" : "ASC") +
+           ", rowid";
+}
+
 } // namespace
 
 WorkStore::WorkStore(const std::filesystem::path& file, StoreAccess access) : file_(file)
@@ -327,16 +345,55 @@ std::vector<TotalsRow> WorkStore::totalsRows() const
     if (!db_)
         return rows;
     sql::Statement s(db_, "SELECT anilla, licencia, concurso, distancia, coef FROM categoriaa1 ORDER BY rowid", file_);
-    while (s.step()) {
-        TotalsRow r;
-        r.anilla = s.text(0).value_or("");
-        r.licencia = s.text(1).value_or("");
-        r.concurso = s.number(2).value_or(0);
-        r.distancia = s.number(3).value_or(0);
-        r.coef = s.number(4).value_or(0);
-        rows.push_back(std::move(r));
-    }
+    while (s.step())
+        rows.push_back(readTotals(s));
     return rows;
+}
+
+std::optional<RankedTotals> WorkStore::rankedTotalsOf(const std::string& ring, bool higherCoefBetter) const
+{
+    if (!db_)
+        return std::nullopt;
+    RankedTotals found;
+    long long rowid = 0;
+    {
+        // trim() drops blanks only, as the ring comparison of the lists does.
+        sql::Statement s(db_,
+                         "SELECT anilla, licencia, concurso, distancia, coef, rowid FROM categoriaa1"
+                         " WHERE trim(anilla) = trim(?) ORDER BY " +
+                             rankingOrder(higherCoefBetter) + " LIMIT 1",
+                         file_);
+        s.bind(1, std::optional<std::string>(ring));
+        if (!s.step())
+            return std::nullopt;
+        found.row = readTotals(s);
+        rowid = s.integer(5);
+    }
+    // Its place: one more than the rows ranked before it.
+    sql::Statement before(db_,
+                          std::string("SELECT count(*) FROM categoriaa1 WHERE coalesce(concurso, 0) > ?1"
+                                      " OR (coalesce(concurso, 0) = ?1 AND (coalesce(coef, 0) ") +
+                              (higherCoefBetter ? ">" : "<") + " ?2 OR (coalesce(coef, 0) = ?2 AND rowid < ?3)))",
+                          file_);
+    before.bind(1, std::optional<double>(found.row.concurso));
+    before.bind(2, std::optional<double>(found.row.coef));
+    before.bindInt(3, rowid);
+    before.step();
+    found.position = before.integer(0) + 1;
+    return found;
+}
+
+std::optional<RankedTotals> WorkStore::firstRankedTotals(bool higherCoefBetter) const
+{
+    if (!db_)
+        return std::nullopt;
+    sql::Statement s(db_,
+                     "SELECT anilla, licencia, concurso, distancia, coef FROM categoriaa1 ORDER BY " +
+                         rankingOrder(higherCoefBetter) + " LIMIT 1",
+                     file_);
+    if (!s.step())
+        return std::nullopt;
+    return RankedTotals{readTotals(s), 1};
 }
 
 std::vector<ScoringRow> WorkStore::scoringRowsOf(const std::string& ring) const

@@ -47,6 +47,15 @@ struct TotalsRow {
     bool operator==(const TotalsRow&) const = default;
 };
 
+// A totals row with its place in the ranking: more counted races first, then the better
+// coefficient sum, ties in write order (1 is the first).
+struct RankedTotals {
+    TotalsRow row;
+    long long position = 0;
+
+    bool operator==(const RankedTotals&) const = default;
+};
+
 class WorkStore {
 public:
     // Opens (and, when missing, creates with the schema) the work database. A file that is not a
@@ -89,6 +98,12 @@ public:
     std::vector<TotalsRow> totalsRows() const;
     // One pigeon's rows (ring compared with trailing blanks disregarded), in write order.
     std::vector<ScoringRow> scoringRowsOf(const std::string& ring) const;
+    // The totals row of one ranked pigeon (rings compared trimmed; of several, the one ranked
+    // first) and its place, counted in the table without reading the ranking; nullopt when the
+    // ring has no totals row. `higherCoefBetter` says which coefficient sum ranks first.
+    std::optional<RankedTotals> rankedTotalsOf(const std::string& ring, bool higherCoefBetter) const;
+    // The first row of the ranking; nullopt when the table is empty.
+    std::optional<RankedTotals> firstRankedTotals(bool higherCoefBetter) const;
 
     const std::filesystem::path& file() const { return file_; }
     // Where a file that was no database went when this store was opened.

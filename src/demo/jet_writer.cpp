@@ -293,7 +293,7 @@ JetWriter::JetWriter(std::filesystem::path file, JetVersion version)
     auto name = file_.filename().string();
     if (name.empty())
         throw JetWriteError("no file name given for the database: " + file_.string());
-    // The file is written only in finish(); a folder that is not there fails now, before any work.
+    // The file is opened with the first page; a folder that is not there fails now, before any work.
     const std::filesystem::path folder = file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))
@@ -307,16 +307,22 @@ JetWriter::~JetWriter() = default;
 void JetWriter::fail(const std::string& message)
 {
     failed_ = true;
-    image_.clear();
+    out_.reset(); // the temporary file goes; an earlier database stays
     throw JetWriteError(message);
 }
 
 void JetWriter::writePage(std::uint32_t page, const std::vector<std::uint8_t>& bytes)
 {
-    const std::size_t at = static_cast<std::size_t>(page) * static_cast<std::size_t>(layout_->pageSize);
-    if (image_.size() < at + bytes.size())
-        image_.resize(at + bytes.size(), '\0');
-    std::memcpy(image_.data() + at, bytes.data(), bytes.size());
+    // Pages go to the temporary file beside the database as they are done; pages written later
+    // (usage maps, table definitions, the header) are put in their places when they are done.
+    try {
+        if (!out_)
+            out_ = std::make_unique<CheckedFile>(file_);
+        out_->writeAt(static_cast<std::uint64_t>(page) * static_cast<std::uint64_t>(layout_->pageSize),
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const FileWriteError& e) {
+        fail(e.what());
+    }
 }
 
 void JetWriter::beginTable(const std::string& name, const std::vector<JetColumn>& columns)
@@ -800,13 +806,13 @@ void JetWriter::finish()
     rc4(header, 0x18, layout_->jet4 ? 128 : 126);
     writePage(0, header);
 
-    // The whole file at once, as a checked write: an earlier database stays until this one is complete.
+    // Synced, checked and renamed into place: an earlier database stays until this one is complete.
     try {
-        writeFileChecked(file_, image_);
+        out_->commit();
     } catch (const FileWriteError& e) {
         fail(e.what());
     }
-    image_.clear();
+    out_.reset();
     finished_ = true;
 }
 

@@ -16,6 +16,8 @@
 
 namespace pendolia {
 
+class CheckedFile;
+
 enum class JetVersion { Jet3, Jet4 };
 
 enum class JetType {
@@ -49,9 +51,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Builds a new database in memory, table by table; finish() writes it as `file` with a checked
-// write (common/checked_write.hpp), replacing an earlier file of that name, so a failed or
-// abandoned write never leaves a half-written database behind.
+// Writes a new database table by table, page by page as the pages fill, into the temporary file
+// of a checked write (common/checked_write.hpp: CheckedFile) beside `file`; finish() writes the
+// catalogue, usage maps, definitions and header in their places and renames the file over an
+// earlier one of that name, so a failed or abandoned write never leaves a half-written database
+// behind. Only the current page and each table's list of pages are held in memory.
 //
 //     JetWriter w(path, JetVersion::Jet4);
 //     w.beginTable("club", {{"ccodigo", JetType::Text, 10}, {"cnombrea", JetType::Text, 50}});
@@ -93,7 +97,7 @@ private:
 
     std::filesystem::path file_;
     const Layout* layout_;
-    std::string image_; // the file's bytes, written out by finish()
+    std::unique_ptr<CheckedFile> out_; // the temporary file, opened when the first page is written
     std::uint32_t nextPage_ = 0;
     std::vector<std::unique_ptr<Table>> tables_;
     Table* current_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace pendolia {
@@ -109,6 +110,34 @@ JetValue cellFromJson(const JetColumn& column, const nlohmann::json& v, const Wh
     return JetValue{};
 }
 
+// One row of the description as the cells of its table. Throws RaceJsonError naming the row.
+std::vector<JetValue> rowCells(const JetTable& layout, const nlohmann::json& row, std::size_t number)
+{
+    // Only an error needs the text naming the row.
+    auto rowText = [&] { return layout.name + ", row " + std::to_string(number); };
+    if (!row.is_object())
+        throw RaceJsonError(rowText() + ": a row must be a JSON object, found " + jsonKind(row));
+    std::vector<JetValue> cells(layout.columns.size());
+    std::vector<bool> seen(layout.columns.size(), false);
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const std::string& key = it.key();
+        std::size_t index = layout.columns.size();
+        for (std::size_t c = 0; c < layout.columns.size(); ++c)
+            if (sameName(layout.columns[c].name, key)) {
+                index = c;
+                break;
+            }
+        if (index == layout.columns.size())
+            throw RaceJsonError(rowText() + ": unknown key \"" + key + "\"");
+        if (seen[index])
+            throw RaceJsonError(rowText() + ", key \"" + key + "\": the field is given twice");
+        seen[index] = true;
+        cells[index] =
+            cellFromJson(layout.columns[index], it.value(), [&] { return rowText() + ", key \"" + key + "\": "; });
+    }
+    return cells;
+}
+
 } // namespace
 
 const std::vector<JetTable>& raceTableLayouts()
@@ -169,29 +198,7 @@ std::vector<JetTable> raceTablesFromJson(const nlohmann::json& description)
         std::size_t number = 0;
         for (const auto& row : rows) {
             ++number;
-            // Only an error needs the text naming the row.
-            auto rowText = [&] { return layout.name + ", row " + std::to_string(number); };
-            if (!row.is_object())
-                throw RaceJsonError(rowText() + ": a row must be a JSON object, found " + jsonKind(row));
-            std::vector<JetValue> cells(layout.columns.size());
-            std::vector<bool> seen(layout.columns.size(), false);
-            for (auto it = row.begin(); it != row.end(); ++it) {
-                const std::string& key = it.key();
-                std::size_t index = layout.columns.size();
-                for (std::size_t c = 0; c < layout.columns.size(); ++c)
-                    if (sameName(layout.columns[c].name, key)) {
-                        index = c;
-                        break;
-                    }
-                if (index == layout.columns.size())
-                    throw RaceJsonError(rowText() + ": unknown key \"" + key + "\"");
-                if (seen[index])
-                    throw RaceJsonError(rowText() + ", key \"" + key + "\": the field is given twice");
-                seen[index] = true;
-                cells[index] = cellFromJson(layout.columns[index], it.value(),
-                                            [&] { return rowText() + ", key \"" + key + "\": "; });
-            }
-            table.rows.push_back(std::move(cells));
+            table.rows.push_back(rowCells(layout, row, number));
         }
         tables.push_back(std::move(table));
     }
@@ -264,29 +271,337 @@ void writeRaceDescriptionFile(const std::vector<JetTable>& tables, const std::fi
     }
 }
 
+namespace {
+
+// Builds one JSON value from the events of a streaming parse: a table that is not a list, or one
+// row. Equal keys in an object keep the last value, as a whole parse does.
+class ValueBuilder {
+public:
+    bool building() const { return building_; }
+    void begin()
+    {
+        root_ = nlohmann::json();
+        stack_.clear();
+        building_ = true;
+    }
+    // Returns true when the value is complete.
+    bool put(nlohmann::json value)
+    {
+        const bool container = value.is_object() || value.is_array();
+        nlohmann::json* placed = place(std::move(value));
+        if (container) {
+            stack_.push_back(placed);
+            return false;
+        }
+        return stack_.empty() && finish();
+    }
+    void key(const std::string& key) { key_ = key; }
+    // The end of an object or list; true when the value is complete.
+    bool close()
+    {
+        stack_.pop_back();
+        return stack_.empty() && finish();
+    }
+    nlohmann::json& value() { return root_; }
+
+private:
+    nlohmann::json* place(nlohmann::json value)
+    {
+        if (stack_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        nlohmann::json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        nlohmann::json& slot = parent[key_];
+        slot = std::move(value);
+        return &slot;
+    }
+    bool finish()
+    {
+        building_ = false;
+        return true;
+    }
+    nlohmann::json root_;
+    std::vector<nlohmann::json*> stack_;
+    std::string key_;
+    bool building_ = false;
+};
+
+// A key of the description's object, in the order of the file.
+struct GivenTable {
+    std::string key;
+    const JetTable* layout = nullptr; // nullptr: no table of that name
+    bool isList = false;
+    nlohmann::json value; // when it is not a list: what it is, for the message
+    std::size_t rows = 0;
+    std::optional<std::string> error; // the first row that cannot be used
+};
+
+// Reads the description with nlohmann's streaming (SAX) parser, one row at a time. In the check
+// pass it lists the tables given and converts every row only to find the first fault of each; in
+// a writing pass it gives the rows of the tables due, in their order, to the Jet writer.
+class DescriptionReader : public nlohmann::json::json_sax_t {
+public:
+    struct Due {
+        std::size_t given; // which key of the file
+        const JetTable* layout;
+    };
+
+    // Check pass.
+    explicit DescriptionReader(std::vector<GivenTable>& given) : given_(&given) {}
+    // Writing pass: writes the due tables from `next` on, in that order, while the file allows.
+    DescriptionReader(JetWriter& writer, const std::vector<Due>& due, std::size_t& next)
+        : writer_(&writer), due_(&due), next_(&next)
+    {
+    }
+
+    bool topIsObject() const { return topIsObject_; }
+    const std::optional<std::string>& syntaxError() const { return syntaxError_; }
+
+    bool null() override { return scalar(nullptr); }
+    bool boolean(bool v) override { return scalar(v); }
+    bool number_integer(number_integer_t v) override { return scalar(v); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(v); }
+    bool number_float(number_float_t v, const string_t&) override { return scalar(v); }
+    bool string(string_t& v) override { return scalar(v); }
+    bool binary(binary_t&) override { return true; } // JSON text has none
+
+    bool start_object(std::size_t) override
+    {
+        if (skip_) {
+            ++skip_;
+            return true;
+        }
+        if (builder_.building()) {
+            builder_.put(nlohmann::json::object());
+            return true;
+        }
+        if (depth_ == 0) {
+            topIsObject_ = true;
+            ++depth_;
+            return true;
+        }
+        startValue();
+        builder_.put(nlohmann::json::object());
+        return true;
+    }
+    bool key(string_t& key) override
+    {
+        if (skip_)
+            return true;
+        if (builder_.building())
+            builder_.key(key);
+        else if (depth_ == 1)
+            startTable(key);
+        return true;
+    }
+    bool end_object() override
+    {
+        if (skip_) {
+            --skip_;
+            return true;
+        }
+        if (builder_.building()) {
+            if (builder_.close())
+                endValue();
+            return true;
+        }
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (skip_) {
+            ++skip_;
+            return true;
+        }
+        if (builder_.building()) {
+            builder_.put(nlohmann::json::array());
+            return true;
+        }
+        // A description that is not an object is refused after the parse, and a table not due
+        // in a writing pass is passed over: their values are not kept.
+        if (depth_ == 0 || (depth_ == 1 && !given_ && !writing())) {
+            skip_ = 1;
+            return true;
+        }
+        if (depth_ == 1) {
+            // The rows of a table, one at a time.
+            ++depth_;
+            if (given_)
+                given_->back().isList = true;
+            else
+                writer_->beginTable(due_->at(*next_).layout->name, due_->at(*next_).layout->columns);
+            return true;
+        }
+        startValue();
+        builder_.put(nlohmann::json::array());
+        return true;
+    }
+    bool end_array() override
+    {
+        if (skip_) {
+            --skip_;
+            return true;
+        }
+        if (builder_.building()) {
+            if (builder_.close())
+                endValue();
+            return true;
+        }
+        if (depth_ == 2 && writing())
+            ++*next_;
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
+    {
+        syntaxError_ = e.what();
+        return false;
+    }
+
+private:
+    bool writing() const { return writer_ && *next_ < due_->size() && due_->at(*next_).given == current_; }
+
+    void startTable(const std::string& key)
+    {
+        ++keys_;
+        current_ = keys_ - 1;
+        rowNumber_ = 0;
+        if (given_) {
+            GivenTable t;
+            t.key = key;
+            t.layout = raceTableLayout(lowerAscii(key));
+            given_->push_back(std::move(t));
+        }
+    }
+    // A value below the top object: a table that is not a list (depth 1) or a row (depth 2).
+    void startValue() { builder_.begin(); }
+    bool scalar(nlohmann::json v)
+    {
+        if (skip_ || depth_ == 0)
+            return true; // a description that is not an object: refused after the parse
+        if (!builder_.building())
+            startValue();
+        if (builder_.put(std::move(v)))
+            endValue();
+        return true;
+    }
+    void endValue()
+    {
+        nlohmann::json& value = builder_.value();
+        if (depth_ == 1) {
+            if (given_)
+                given_->back().value = std::move(value);
+            return;
+        }
+        ++rowNumber_;
+        if (given_) {
+            GivenTable& t = given_->back();
+            ++t.rows;
+            if (t.layout && !t.error) {
+                try {
+                    (void)rowCells(*t.layout, value, rowNumber_);
+                } catch (const RaceJsonError& e) {
+                    t.error = e.what();
+                }
+            }
+        } else if (writing()) {
+            writer_->addRow(rowCells(*due_->at(*next_).layout, value, rowNumber_));
+        }
+    }
+
+    std::vector<GivenTable>* given_ = nullptr;
+    JetWriter* writer_ = nullptr;
+    const std::vector<Due>* due_ = nullptr;
+    std::size_t* next_ = nullptr;
+    ValueBuilder builder_;
+    int depth_ = 0; // 1: in the description's object, 2: in a table's list
+    int skip_ = 0;  // depth inside a value passed over
+    bool topIsObject_ = false;
+    std::size_t keys_ = 0;
+    std::size_t current_ = 0;
+    std::size_t rowNumber_ = 0;
+    std::optional<std::string> syntaxError_;
+};
+
+// One streaming pass over the description file.
+void readDescription(const std::filesystem::path& description, DescriptionReader& reader)
+{
+    std::ifstream in(description, std::ios::binary);
+    if (!in)
+        throw RaceJsonError("cannot read the description " + description.string());
+    nlohmann::json::sax_parse(in, &reader);
+    if (reader.syntaxError())
+        throw RaceJsonError(description.string() + ": not valid JSON: " + *reader.syntaxError());
+}
+
+} // namespace
+
 std::vector<std::pair<std::string, std::size_t>> makeRaceDatabase(const std::filesystem::path& description,
                                                                  const std::filesystem::path& database,
                                                                  JetVersion version)
 {
+    // The description is read twice, a row at a time, so that a season of any size needs little
+    // memory: first to find every fault (reported as a whole read of the description would
+    // report them, before anything is written), then to write the tables.
     if (progressWanted())
         reportProgress("Leyendo " + description.string());
-    std::ifstream in(description, std::ios::binary);
-    if (!in)
-        throw RaceJsonError("cannot read the description " + description.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<JetTable> tables;
-    try {
-        tables = raceTablesFromJsonText(text.str());
-    } catch (const RaceJsonError& e) {
-        throw RaceJsonError(description.string() + ": " + e.what());
+    std::vector<GivenTable> given;
+    {
+        DescriptionReader check(given);
+        readDescription(description, check);
+        if (!check.topIsObject())
+            throw RaceJsonError(
+                description.string() +
+                ": the description must be a JSON object with the tables concurso, coldeta, socios, club");
     }
+    auto refuse = [&](const std::string& what) { throw RaceJsonError(description.string() + ": " + what); };
+    // A key given more than once counts with its last value; keys are looked at in sorted order.
+    std::map<std::string, std::size_t> lastOfKey;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        lastOfKey[given[i].key] = i;
+    std::map<std::string, std::size_t> byTable;
+    for (const auto& [key, index] : lastOfKey) {
+        const JetTable* layout = given[index].layout;
+        if (!layout)
+            refuse("unknown table \"" + key + "\"; the tables are concurso, coldeta, socios, club");
+        if (!byTable.emplace(layout->name, index).second)
+            refuse("table \"" + layout->name + "\" is given twice");
+    }
+    std::vector<DescriptionReader::Due> due;
+    std::vector<std::pair<std::string, std::size_t>> written;
+    for (const auto& layout : raceTableLayouts()) {
+        auto it = byTable.find(layout.name);
+        if (it == byTable.end())
+            continue;
+        const GivenTable& t = given[it->second];
+        if (!t.isList)
+            refuse(layout.name + ": expected a list of rows, found " + jsonKind(t.value));
+        if (t.error)
+            refuse(*t.error);
+        due.push_back({it->second, &layout});
+        written.emplace_back(layout.name, t.rows);
+    }
+
     if (progressWanted())
         reportProgress("Escribiendo " + database.string());
-    writeJetDatabase(database, version, tables);
-    std::vector<std::pair<std::string, std::size_t>> written;
-    for (const auto& t : tables)
-        written.emplace_back(t.name, t.rows.size());
+    JetWriter writer(database, version);
+    // Tables are written in their fixed order; one pass writes as many as the file gives in that
+    // order (all of them for a description the program wrote).
+    std::size_t next = 0;
+    while (next < due.size()) {
+        const std::size_t before = next;
+        DescriptionReader write(writer, due, next);
+        readDescription(description, write);
+        if (next == before)
+            throw RaceJsonError(description.string() + ": the description changed while it was read");
+    }
+    writer.finish();
     return written;
 }
 

@@ -71,26 +71,29 @@ std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const 
     });
     std::vector<RankingRow> out;
     out.reserve(order.size());
-    int n = 0;
-    for (std::size_t i : order) {
-        const TotalsRow& t = totals[i];
-        RankingRow r;
-        r.orden = std::to_string(++n);
-        r.anilla = t.anilla;
-        r.licencia = t.licencia;
-        if (const SocioRow* m = members.find(t.licencia)) {
-            r.socio = m->snombre.text();
-            r.club = m->sclub.text();
-        } else {
-            r.socio.assign(1, ' '); // a member not found shows one blank
-        }
-        // Grupo C showed a 16-bit whole number and failed above 32767; the whole number is shown.
-        r.km = km == KmShown::Whole ? shownNumber(roundHalfEven(t.distancia)) : shownNumber(t.distancia);
-        r.conc = shownNumber(t.concurso);
-        r.coef = shownCoef(t.coef);
-        out.push_back(std::move(r));
-    }
+    long long n = 0;
+    for (std::size_t i : order)
+        out.push_back(rankingRow(totals[i], ++n, members, km));
     return out;
+}
+
+RankingRow rankingRow(const TotalsRow& t, long long position, const OwnerIndex& members, KmShown km)
+{
+    RankingRow r;
+    r.orden = std::to_string(position);
+    r.anilla = t.anilla;
+    r.licencia = t.licencia;
+    if (const SocioRow* m = members.find(t.licencia)) {
+        r.socio = m->snombre.text();
+        r.club = m->sclub.text();
+    } else {
+        r.socio.assign(1, ' '); // a member not found shows one blank
+    }
+    // Grupo C showed a 16-bit whole number and failed above 32767; the whole number is shown.
+    r.km = km == KmShown::Whole ? shownNumber(roundHalfEven(t.distancia)) : shownNumber(t.distancia);
+    r.conc = shownNumber(t.concurso);
+    r.coef = shownCoef(t.coef);
+    return r;
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -139,15 +142,6 @@ std::vector<HistoryRow> historyRows(const std::vector<ScoringRow>& rows, std::st
         out.push_back(std::move(h));
     }
     return out;
-}
-
-const RankingRow* findRanked(const std::vector<RankingRow>& ranking, const std::string& ring)
-{
-    const std::string wanted = trimBlanks(ring);
-    for (const auto& row : ranking)
-        if (trimBlanks(row.anilla) == wanted)
-            return &row;
-    return nullptr;
 }
 
 } // namespace pendolia::scoring

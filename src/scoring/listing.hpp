@@ -42,6 +42,9 @@ enum class KmShown {
 std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const OwnerIndex& members,
                                     BetterCoef better, KmShown km);
 
+// One row of that ranking: the totals row at place `position` (1 is the first).
+RankingRow rankingRow(const TotalsRow& totals, long long position, const OwnerIndex& members, KmShown km);
+
 // Puts each ranked pigeon's position into its verdict.
 void noteRankingPositions(FateCollector& fates, const std::vector<RankingRow>& ranking);
 
@@ -64,8 +67,5 @@ std::vector<HistoryRow> historyRows(const std::vector<ScoringRow>& rows, std::st
 std::string shownNumber(double value);
 std::string shownNumber(const std::optional<double>& value);
 std::string shownCoef(double value);
-
-// The ranking row of a ring (trimmed rings compared); nullptr when the ring is not ranked.
-const RankingRow* findRanked(const std::vector<RankingRow>& ranking, const std::string& ring);
 
 } // namespace pendolia::scoring

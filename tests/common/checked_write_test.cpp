@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -142,6 +145,73 @@ TEST(WriteFileChecked, TwoWritersOfOneFileDoNotMix)
     writeFileChecked(file, "nuevo");
     EXPECT_EQ(test::readFile(file), "nuevo");
     EXPECT_FALSE(fs::exists(temp));
+}
+
+// A file made piece by piece: parts written again in place, a gap read as zeros, the earlier
+// file replaced only by commit() and keeping its permissions.
+TEST(CheckedFile, PiecesInPlaceReplaceTheFileOnlyWhenCommitted)
+{
+    test::TempDir dir;
+    const fs::path file = dir / "pal25.mdb";
+    test::writeFile(file, "anterior");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    {
+        CheckedFile out(file);
+        out.append("cabecera");
+        out.writeAt(12, "datos");
+        out.writeAt(0, "CAB");
+        EXPECT_EQ(out.size(), 17u);
+        EXPECT_EQ(test::readFile(file), "anterior");
+        EXPECT_EQ(entries(dir.path()), 2u); // the temporary file beside it
+        out.commit();
+        EXPECT_THROW(out.append("más"), FileWriteError);
+    }
+    EXPECT_EQ(test::readFile(file), std::string("CABecera") + std::string(4, '\0') + "datos");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+// Given up (an error of whoever writes, before commit) or failed on the way, the earlier file
+// stays and no temporary file is left.
+TEST(CheckedFile, AbandonedOrFailedLeavesTheEarlierFileAndNoTemporary)
+{
+    test::TempDir dir;
+    const fs::path file = dir / "pal25.mdb";
+    test::writeFile(file, "anterior");
+    try {
+        CheckedFile out(file);
+        out.append(std::string(10000, 'x'));
+        throw std::runtime_error("a row that cannot be written");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(test::readFile(file), "anterior");
+    EXPECT_EQ(entries(dir.path()), 1u);
+
+    // A disk that takes no more than 4 KB (a file size limit, in a child process).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+        CheckedFile out(file);
+        out.append(std::string(1000, 'x'));
+        const std::string message = failureOf([&] { out.writeAt(2000, std::string(8000, 'y')); });
+        if (message.find("no se pudo grabar el archivo " + file.string()) == std::string::npos)
+            ::_exit(4);
+        // The temporary file is gone at once; the writer has nothing left to commit.
+        if (entries(dir.path()) != 1 || !failureOf([&] { out.commit(); }).size())
+            ::_exit(5);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::readFile(file), "anterior");
+    EXPECT_EQ(entries(dir.path()), 1u);
 }
 
 } // namespace

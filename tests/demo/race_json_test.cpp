@@ -81,15 +81,28 @@ struct BadDescription {
 
 class RaceJsonBad : public ::testing::TestWithParam<BadDescription> {};
 
+// The description read whole and the file read a row at a time by make-race-db refuse with the
+// same message (the file's name before it), and make-race-db writes nothing.
 TEST_P(RaceJsonBad, NamesTheRowAndKey)
 {
     const auto& c = GetParam();
+    std::string whole;
     try {
         raceTablesFromJsonText(c.json);
         FAIL() << "accepted";
     } catch (const RaceJsonError& e) {
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        whole = e.what();
+        EXPECT_NE(whole.find(c.message), std::string::npos) << whole;
     }
+    TempDir dir;
+    test::writeFile(dir / "pal25.json", c.json);
+    try {
+        makeRaceDatabase(dir / "pal25.json", dir / "pal25.mdb", JetVersion::Jet4);
+        FAIL() << "accepted from the file";
+    } catch (const RaceJsonError& e) {
+        EXPECT_EQ(std::string(e.what()), (dir / "pal25.json").string() + ": " + whole);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,7 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadDescription{"UnknownTable", R"({"clubs": []})", "unknown table \"clubs\""},
         BadDescription{"KeyTwice", R"({"club": [{"ccodigo": "01", "CCODIGO": "02"}]})", "club, row 1, key"},
         BadDescription{"NotAnObject", R"([1, 2])", "must be a JSON object"},
-        BadDescription{"NotJson", R"({"club": [)", "not valid JSON"}),
+        BadDescription{"NotJson", R"({"club": [)", "not valid JSON"},
+        // Of several faults, the one a whole read meets first: JSON text before everything, then
+        // the table names in sorted order, then the tables in their written order.
+        BadDescription{"NotJsonAfterAFault", R"({"concurso": [{"cofecha": "x"}], "club": [})", "not valid JSON"},
+        BadDescription{"UnknownTableAfterAFault", R"({"coldeta": [{"provi": "x"}], "zona": []})",
+                       "unknown table \"zona\""},
+        BadDescription{"TableTwice", R"({"club": [], "Club": []})", "table \"club\" is given twice"},
+        BadDescription{"FirstTableInWrittenOrder", R"({"club": [{"ccodigo": 1}], "concurso": [{"cofecha": "x"}]})",
+                       "concurso, row 1, key \"cofecha\""},
+        BadDescription{"LastOfARepeatedKeyCounts",
+                       R"({"club": [{"ccodigo": "01"}], "socios": [], "club": [{}, {"ccodigo": 1}]})",
+                       "club, row 2, key \"ccodigo\""},
+        BadDescription{"NotAnObjectNumber", R"(12)", "must be a JSON object"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(RaceJson, BadDescriptionWritesNothing)
@@ -204,6 +229,37 @@ TEST_P(RaceJsonDatabaseTest, ColumnTypesAreThoseOfTheRaceProgram)
     auto coldeta = test::readWithLibmdb(dir / "pal25.mdb", "coldeta");
     EXPECT_EQ(coldeta.types, (std::vector<int>{MDB_TEXT, MDB_TEXT, MDB_TEXT, MDB_TEXT, MDB_DOUBLE, MDB_LONGINT, MDB_TEXT,
                                                MDB_DOUBLE, MDB_TEXT, MDB_TEXT, MDB_TEXT, MDB_TEXT, MDB_TEXT, MDB_LONGINT, MDB_TEXT}));
+}
+
+// make-race-db reads the file a row at a time and writes the pages as they fill; the database is
+// the one the description read whole gives, byte for byte, also when the tables come in another
+// order than they are written in, a key is repeated (its last list counts) and tables take many
+// pages.
+TEST_P(RaceJsonDatabaseTest, ReadingTheFileARowAtATimeGivesTheSameDatabase)
+{
+    std::string coldeta;
+    for (int i = 0; i < 700; ++i)
+        coldeta += std::string(i ? "," : "") + R"({"codigo": "C0)" + std::to_string(i % 3) + R"(", "anilla": "24-)" +
+                   std::to_string(1000 + i) + R"(", "socio": "00)" + std::to_string(i % 40) + R"(", "distancia": )" +
+                   std::to_string(400000 + i) + R"(.25, "provi": )" + std::to_string(i + 1) +
+                   R"(, "comprobacion": "0930)" + std::to_string(10 + i % 50) + "\"}";
+    const std::string description = R"({"club": [{"ccodigo": "01", "cnombrea": "Club Colombófilo Alameda"}],
+        "concurso": [{"cocodigo": "C09"}],
+        "coldeta": [)" + coldeta + R"(],
+        "socios": [{"slicencia": "0012", "snombre": "José Peña Núñez"}],
+        "concurso": [{"cocodigo": "C01", "cofecha": "2025-04-12"}, {"cocodigo": "C02", "copalomas": 150}]})";
+    const std::string tidy = std::string(R"({"coldeta": [)") + coldeta + "]}";
+    for (const std::string& text : {description, std::string(kDescription), tidy}) {
+        TempDir dir;
+        test::writeFile(dir / "pal25.json", text);
+        const auto tables = raceTablesFromJsonText(test::readFile(dir / "pal25.json"));
+        writeJetDatabase(dir / "whole.mdb", GetParam(), tables);
+        const auto written = makeRaceDatabase(dir / "pal25.json", dir / "pal25.mdb", GetParam());
+        ASSERT_EQ(written.size(), tables.size());
+        for (std::size_t t = 0; t < tables.size(); ++t)
+            EXPECT_EQ(written[t], std::make_pair(tables[t].name, tables[t].rows.size()));
+        EXPECT_EQ(test::readFile(dir / "pal25.mdb"), test::readFile(dir / "whole.mdb"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RaceJsonDatabaseTest, ::testing::Values(JetVersion::Jet4, JetVersion::Jet3),

@@ -41,6 +41,7 @@
 #include "data/session.hpp"
 #include "data/settings_store.hpp"
 #include "data/work_store.hpp"
+#include "demo/jet_writer.hpp"
 #include "groupd/text_list.hpp"
 #include "support/guards.hpp"
 #include "support/test_support.hpp"
@@ -374,6 +375,36 @@ TEST(FullDisk, ATextFileThatDoesNotFitLeavesTheEarlierOne)
         if (test::readFile(folder / "sport DCategoria A.txt") != "anterior\r\n")
             return "the earlier file was damaged";
         if (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) != 1)
+            return "a temporary file was left behind";
+        return "";
+    }));
+}
+
+// A race database is written page by page into its temporary file: a disk that fills half-way
+// leaves the earlier database and no temporary file.
+TEST(FullDisk, ARaceDatabaseThatDoesNotFitLeavesTheEarlierOne)
+{
+    TempDir dir;
+    EXPECT_CHILD_OK(inChild([&]() -> std::string {
+        const std::string how = fillableDisk(dir.path(), 64 * 1024);
+        if (how.empty())
+            return "SKIP: neither a tmpfs nor a file size limit can be set here";
+        const fs::path file = dir / "pal25.mdb";
+        test::writeFile(file, "anterior");
+        try {
+            JetWriter writer(file, JetVersion::Jet4);
+            writer.beginTable("coldeta", {{"anilla", JetType::Text, 30}, {"distancia", JetType::Double}});
+            for (int i = 0; i < 20000; ++i)
+                writer.addRow({"24-" + std::to_string(i), 412345.5});
+            writer.finish();
+            return "a database of 20000 rows was written to a 64 KB disk (" + how + ")";
+        } catch (const JetWriteError& e) {
+            if (!contains(e.what(), "pal25.mdb"))
+                return std::string("the message does not name the file: ") + e.what();
+        }
+        if (test::readFile(file) != "anterior")
+            return "the earlier database was damaged";
+        if (std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()) != 1)
             return "a temporary file was left behind";
         return "";
     }));

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "common/number_text.hpp"
+#include "common/patterns.hpp"
 #include "groupd/federation.hpp"
 #include "scoring/listing.hpp"
 #include "scoring/scoring_engine.hpp"
 #include "support/guards.hpp"
 #include "support/memory_race_database.hpp"
+#include "support/test_support.hpp"
 
 namespace pendolia::scoring {
 namespace {
@@ -248,6 +250,46 @@ TEST(Ranking, RowsTextsAndOrder)
     auto whole = rankingRows({{"07-1", "L1", 3, 40000.5, 62.5}}, members, BetterCoef::Lower, KmShown::Whole);
     EXPECT_EQ(whole[0].km, "40000");
     EXPECT_EQ(whole[0].coef, "62.5000");
+}
+
+// One pigeon's ranking row read from the work tables alone comes out as the whole ranking shows
+// it: same row of a ring ranked twice, same place through ties of count and sum, either order of
+// the sums, rings with blanks around them.
+TEST(Ranking, OneRowFromTheWorkTablesMatchesTheWholeRanking)
+{
+    test::TempDir dir;
+    WorkStore store(dir / "grupod.db");
+    EXPECT_FALSE(store.firstRankedTotals(true));
+    EXPECT_FALSE(store.rankedTotalsOf("07-1", true));
+    const OwnerIndex members({test::member("L1", "Alonso", "Club 1")});
+    const std::vector<TotalsRow> totals{{"07-1", "L1", 6, 1234.5, 480}, {"07-2", "L2", 6, 1000, 455.5},
+                                        {" 07-3 ", "L1", 7, 900, 10},   {"07-4", "L4", 6, 800, 480},
+                                        {"07-2", "L1", 6, 700, 500},    {"07-5", "L5", 0, 0, 0},
+                                        {"07-6", "L6", 6, 600, 455.5},  {"07-7", "L7", 7, 500, 10}};
+    store.replace({}, totals);
+    auto fields = [](const RankingRow& r) {
+        return std::vector<std::string>{r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef};
+    };
+    for (const BetterCoef better : {BetterCoef::Higher, BetterCoef::Lower}) {
+        SCOPED_TRACE(better == BetterCoef::Higher ? "higher first" : "lower first");
+        const bool higher = better == BetterCoef::Higher;
+        const auto whole = rankingRows(totals, members, better, KmShown::Plain);
+        for (const std::string ring : {"07-1", "07-2", "07-3", " 07-4 ", "07-5", "07-6", "07-7"}) {
+            SCOPED_TRACE(ring);
+            const RankingRow* expected = nullptr;
+            for (const auto& row : whole)
+                if (!expected && trimBlanks(row.anilla) == trimBlanks(ring))
+                    expected = &row;
+            ASSERT_NE(expected, nullptr);
+            const auto one = store.rankedTotalsOf(ring, higher);
+            ASSERT_TRUE(one);
+            EXPECT_EQ(fields(rankingRow(one->row, one->position, members, KmShown::Plain)), fields(*expected));
+        }
+        const auto first = store.firstRankedTotals(higher);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(fields(rankingRow(first->row, first->position, members, KmShown::Plain)), fields(whole.front()));
+        EXPECT_FALSE(store.rankedTotalsOf("07-9", higher));
+    }
 }
 
 } // namespace
