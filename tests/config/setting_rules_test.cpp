@@ -28,7 +28,7 @@ AppliedSettings apply(Conditions& c, ExtraSettings& e, const std::string& name, 
 TEST(TypedNumber, TakesDecimalCommaOrPointAndNothingElse)
 {
     struct Case {
-        const char* text;
+        std::string text;
         std::optional<double> value;
     };
     const Case cases[] = {
@@ -50,7 +50,7 @@ TEST(TypedNumber, TakesDecimalCommaOrPointAndNothingElse)
         {"-", {}},
         {".", {}},
         {"0x10", {}},
-        {std::string(400, '9').c_str(), {}}, // no finite double
+        {std::string(400, '9'), {}}, // no finite double
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
