@@ -163,14 +163,25 @@ int runScreenTour(Session& session, const QString& folder)
             answering.message = nullptr;
             answering.yesNo = [](const QString&, const QString&) { return true; }; // replace an earlier list
             ui::setDialogHooks(answering);
-            QTimer::singleShot(0, [&tour] {
+            // The list is written by the window's worker: the message box comes when it is done.
+            QTimer poll;
+            poll.setInterval(20);
+            QObject::connect(&poll, &QTimer::timeout, [&tour, &poll] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    poll.stop();
                     tour.shoot(box, QStringLiteral("7c-grupod-grabado"));
                     box->done(0);
                 }
             });
+            poll.start();
             w.box(8)->setText(QString::fromStdString((session.dataDir() / "listas").string()));
             button(&w, "Command5")->click();
+            QElapsedTimer waited;
+            waited.start();
+            while (w.working() && waited.elapsed() < 30000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            tour.settle();
+            poll.stop();
             ui::setDialogHooks(hooks);
         }
         // The print preview of the certificate, as if a printer were installed.
