@@ -125,11 +125,7 @@ void ChildSource::ensure(std::size_t n)
 {
     if (end_ - begin_ >= n)
         return;
-    if (begin_ > 0) {
-        std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-    }
+    compact();
     if (buf_.size() < n)
         buf_.resize(n);
     while (end_ < n) {
@@ -139,12 +135,29 @@ void ChildSource::ensure(std::size_t n)
             continue;
         if (ready == 0)
             damaged(shownPath_, "la lectura de " + what_ + " no termina");
+        readOnce();
+    }
+}
+
+void ChildSource::compact()
+{
+    if (begin_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+}
+
+void ChildSource::readOnce()
+{
+    for (;;) {
         const ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             damaged(shownPath_, "no se puede leer " + what_);
         end_ += static_cast<std::size_t>(got);
+        return;
     }
 }
 
@@ -159,22 +172,10 @@ bool ChildSource::hasFrame() const
 
 void ChildSource::readAvailable()
 {
-    if (begin_ > 0) {
-        std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-    }
+    compact();
     if (end_ == buf_.size())
         buf_.resize(buf_.size() * 2);
-    for (;;) {
-        const ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            damaged(shownPath_, "no se puede leer " + what_);
-        end_ += static_cast<std::size_t>(got);
-        return;
-    }
+    readOnce();
 }
 
 void ChildSource::silent() const

@@ -106,6 +106,8 @@ public:
 
 private:
     void ensure(std::size_t n);
+    void compact();  // moves what is not yet taken to the start of the buffer
+    void readOnce(); // one read of what the pipe holds (at least a byte); damaged when it ends
     void reap();
 
     pid_t pid_;
