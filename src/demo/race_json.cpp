@@ -401,16 +401,8 @@ public:
     }
     bool end_object() override
     {
-        if (skip_) {
-            --skip_;
-            return true;
-        }
-        if (builder_.building()) {
-            if (builder_.close())
-                endValue();
-            return true;
-        }
-        --depth_;
+        if (!closedInner())
+            --depth_;
         return true;
     }
     bool start_array(std::size_t) override
@@ -444,15 +436,8 @@ public:
     }
     bool end_array() override
     {
-        if (skip_) {
-            --skip_;
+        if (closedInner())
             return true;
-        }
-        if (builder_.building()) {
-            if (builder_.close())
-                endValue();
-            return true;
-        }
         if (depth_ == 2 && writing())
             ++*next_;
         --depth_;
@@ -490,6 +475,21 @@ private:
         if (builder_.put(std::move(v)))
             endValue();
         return true;
+    }
+    // The end of an object or array inside a passed-over value or a value being kept: true when
+    // that was all there was to do.
+    bool closedInner()
+    {
+        if (skip_) {
+            --skip_;
+            return true;
+        }
+        if (builder_.building()) {
+            if (builder_.close())
+                endValue();
+            return true;
+        }
+        return false;
     }
     void endValue()
     {
