@@ -121,6 +121,22 @@ struct PathCase {
     std::string second;
 };
 
+// Each case's two race-database paths, from its category, `ruta` and seasons.
+void expectPaths(const std::vector<PathCase>& cases, const ExtraSettings& extra, const std::string& program,
+                 const PathResolver* resolver = nullptr)
+{
+    for (const auto& c : cases) {
+        Conditions cond;
+        cond.ruta = c.ruta;
+        GroupDInputs in = inputs(c.category);
+        in.season1 = c.season1;
+        in.season2 = c.season2;
+        SeasonPaths p = groupDDatabasePaths(in, cond, extra, program, resolver);
+        EXPECT_EQ(p.first, c.first) << c.season1;
+        EXPECT_EQ(p.second, c.second) << c.season2;
+    }
+}
+
 TEST_F(GroupD, DatabasePaths)
 {
     const std::string rutad = ExtraSettings{}.rutad;
@@ -134,16 +150,7 @@ TEST_F(GroupD, DatabasePaths)
         {Category::D, "C:\\Datos\\", "2006", "2007", rutad + "pal06.mdb", rutad + "pal07.mdb"},
     };
     EXPECT_EQ(rutad, "C:\\Archivos de Programa\\Zurita\\Datos\\");
-    for (const auto& c : cases) {
-        Conditions cond;
-        cond.ruta = c.ruta;
-        GroupDInputs in = inputs(c.category);
-        in.season1 = c.season1;
-        in.season2 = c.season2;
-        SeasonPaths p = groupDDatabasePaths(in, cond, ExtraSettings{}, "/prog/data");
-        EXPECT_EQ(p.first, c.first) << c.season1;
-        EXPECT_EQ(p.second, c.second) << c.season2;
-    }
+    expectPaths(cases, ExtraSettings{}, "/prog/data");
 }
 
 // Read through the drive map, a folder text that names an existing folder is that folder, with
@@ -163,16 +170,7 @@ TEST_F(GroupD, DatabasePathsOfAnExistingFolderWithoutItsSeparator)
         {Category::C, std::nullopt, "2006", "2007", program + "/pal06.mdb", program + "/pal07.mdb"},
         {Category::D, "C:\\Datos", "2006", "2007", "C:\\Zurita\\pal06.mdb", "C:\\Zurita\\pal07.mdb"},
     };
-    for (const auto& c : cases) {
-        Conditions cond;
-        cond.ruta = c.ruta;
-        GroupDInputs in = inputs(c.category);
-        in.season1 = c.season1;
-        in.season2 = c.season2;
-        SeasonPaths p = groupDDatabasePaths(in, cond, extra, program, &resolver);
-        EXPECT_EQ(p.first, c.first) << c.season1;
-        EXPECT_EQ(p.second, c.second) << c.season2;
-    }
+    expectPaths(cases, extra, program, &resolver);
 }
 
 TEST_F(GroupD, BothSeasonsAreScannedAndTheFirstMayBeSkipped)
