@@ -152,19 +152,21 @@ CheckedFile::CheckedFile(const fs::path& path) : path_(path)
 
 CheckedFile::~CheckedFile()
 {
-    if (fd_ >= 0) {
-        ::unlink(temp_.c_str());
-        ::close(fd_);
-    }
+    discard();
 }
 
-void CheckedFile::abandon(const std::string& reason)
+void CheckedFile::discard() noexcept
 {
     if (fd_ >= 0) {
         ::unlink(temp_.c_str());
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+void CheckedFile::abandon(const std::string& reason)
+{
+    discard();
     failWrite(path_, reason);
 }
 

@@ -54,6 +54,7 @@ public:
     void commit();
 
 private:
+    void discard() noexcept; // the temporary file closed and removed, when there is one
     [[noreturn]] void abandon(const std::string& reason);
     std::filesystem::path path_;   // as given, for the messages
     std::filesystem::path target_; // where symbolic links lead
