@@ -59,7 +59,7 @@ std::map<std::string, RaceSource> readRaces(RaceDatabase& db, const std::vector<
     reportProgress(stage);
     std::size_t kept = 0;
     db.scanColdeta(
-        ColdetaFields::Classification, {"codigo"},
+        ColdetaFields::Classification, {"codigo"}, {"codigo"},
         [&](const ColdetaRow& row) { return !row.codigo.isNull() && wanted.count(trimBlanks(row.codigo.text())) > 0; },
         [&](ColdetaRow&& row) {
             const auto& owners = wanted.find(trimBlanks(row.codigo.text()))->second;

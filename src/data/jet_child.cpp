@@ -40,7 +40,7 @@ std::chrono::milliseconds jetReadTimeout()
 
 namespace jet {
 
-ChildSink::ChildSink(int fd) : fd_(fd), pace_(heartbeatPace()), due_(std::chrono::steady_clock::now() + pace_)
+ChildSink::ChildSink(int fd) : fd_(fd), pace_(heartbeatPace()), due_(coarseNow() + pace_)
 {
     buf_.reserve(kFlushAt + 4096);
 }
@@ -49,7 +49,7 @@ void ChildSink::end()
 {
     const auto length = static_cast<std::uint32_t>(buf_.size() - frame_ - 5);
     std::memcpy(buf_.data() + frame_ + 1, &length, 4);
-    if (buf_.size() >= kFlushAt || std::chrono::steady_clock::now() >= due_)
+    if (buf_.size() >= kFlushAt || paceDue())
         flush();
 }
 
@@ -84,7 +84,7 @@ void ChildSink::flush()
         done += static_cast<std::size_t>(n);
     }
     buf_.clear();
-    due_ = std::chrono::steady_clock::now() + pace_;
+    due_ = coarseNow() + pace_;
 }
 
 ChildSource::ChildSource(pid_t pid, int fd, std::string shownPath, std::string what)

@@ -13,6 +13,8 @@
 // must still be heard by the parent well within its silence limit (jetReadTimeout).
 #include <sys/types.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +49,7 @@ public:
     // Called while the child works: once the pace is due, what is gathered goes out with a 'P'.
     void heartbeat()
     {
-        if (std::chrono::steady_clock::now() >= due_)
+        if (paceDue())
             frame('P');
     }
     void frame(char kind, std::string_view payload = {})
@@ -69,10 +71,19 @@ public:
     void flush();
 
 private:
+    // Whether the pace is due. Asked for every row: the coarse clock (a few milliseconds fine,
+    // far below the pace) is read without a system call and costs a fraction of the precise one.
+    bool paceDue() const { return coarseNow() >= due_; }
+    static std::chrono::nanoseconds coarseNow()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
     static constexpr std::size_t kFlushAt = 1 << 16;
     int fd_;
-    std::chrono::steady_clock::duration pace_;
-    std::chrono::steady_clock::time_point due_;
+    std::chrono::nanoseconds pace_;
+    std::chrono::nanoseconds due_;
     std::string buf_;
     std::size_t frame_ = 0;
 };

@@ -383,49 +383,66 @@ public:
         return wholeTable(*jet_, "club", clubSlots(), required);
     }
 
+    using RaceDatabase::scanColdeta;
     void scanColdeta(ColdetaFields fields, const std::vector<std::string>& required,
-                     const std::function<bool(const ColdetaRow&)>& keep,
+                     const std::vector<std::string>& keepOn, const std::function<bool(const ColdetaRow&)>& keep,
                      const std::function<void(ColdetaRow&&)>& row) override
     {
-        ColdetaPlan plan(fields, required, keep, row);
+        ColdetaPlan plan(fields, required, keepOn, keep, row);
         jet_->scan("coldeta", plan.names, required, plan.early(), plan.earlyKeep(), plan.rowFn());
     }
 
     // How a coldeta scan reads: the fields asked for, where each goes in a row, and the calls
     // that turn the reader's values into rows. It must outlive the scan.
     struct ColdetaPlan {
-        std::vector<std::string> names;
+        std::vector<std::string> names; // the fields `keep` decides on first
         std::vector<Value ColdetaRow::*> members;
+        std::size_t keepFields = 0;
         std::function<bool(const ColdetaRow&)> keep;
         std::function<void(ColdetaRow&&)> row;
         ColdetaRow current;
 
         ColdetaPlan(ColdetaFields fields, const std::vector<std::string>& required,
-                    std::function<bool(const ColdetaRow&)> keepFn, std::function<void(ColdetaRow&&)> rowFn)
+                    const std::vector<std::string>& keepOn, std::function<bool(const ColdetaRow&)> keepFn,
+                    std::function<void(ColdetaRow&&)> rowFn)
             : keep(std::move(keepFn)), row(std::move(rowFn))
         {
             const auto& slots = coldetaSlots();
             const std::size_t count = fields == ColdetaFields::Scoring ? kColdetaScoringFields : slots.size();
-            names = namesOf(slots, count);
-            for (std::size_t i = 0; i < count; ++i)
+            std::vector<bool> chosen(slots.size(), false);
+            auto add = [&](std::size_t i) {
+                if (chosen[i])
+                    return;
+                chosen[i] = true;
+                names.emplace_back(slots[i].name);
                 members.push_back(slots[i].member);
-            // A required field beyond the chosen set is read as well.
-            for (const auto& name : required) {
-                for (std::size_t i = count; i < slots.size(); ++i) {
-                    if (sameName(slots[i].name, name)) {
-                        names.emplace_back(slots[i].name);
-                        members.push_back(slots[i].member);
-                    }
-                }
+            };
+            auto addNamed = [&](const std::string& name) {
+                for (std::size_t i = 0; i < slots.size(); ++i)
+                    if (sameName(slots[i].name, name))
+                        add(i);
+            };
+            if (keep) {
+                if (keepOn.empty())
+                    for (std::size_t i = 0; i < kColdetaScoringFields; ++i)
+                        add(i);
+                for (const auto& name : keepOn)
+                    addNamed(name);
+                keepFields = names.size();
             }
+            for (std::size_t i = 0; i < count; ++i)
+                add(i);
+            // A required field beyond the chosen set is read as well.
+            for (const auto& name : required)
+                addNamed(name);
         }
-        std::size_t early() const { return keep ? kColdetaScoringFields : 0; }
+        std::size_t early() const { return keepFields; }
         std::function<bool(const std::vector<Value>&)> earlyKeep()
         {
             if (!keep)
                 return {};
             return [this](const std::vector<Value>& values) {
-                for (std::size_t i = 0; i < kColdetaScoringFields; ++i)
+                for (std::size_t i = 0; i < keepFields; ++i)
                     current.*(members[i]) = values[i];
                 return keep(current);
             };
@@ -456,7 +473,7 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
         files.push_back(dynamic_cast<LibmdbRaceDatabase*>(s.db));
     if (scans.size() < 2 || std::find(files.begin(), files.end(), nullptr) != files.end()) {
         for (const auto& s : scans)
-            s.db->scanColdeta(s.fields, s.required, s.keep, s.row);
+            s.db->scanColdeta(s.fields, s.required, s.keepOn, s.keep, s.row);
         return;
     }
     std::vector<std::unique_ptr<LibmdbRaceDatabase::ColdetaPlan>> plans;
@@ -464,7 +481,8 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
     for (std::size_t i = 0; i < scans.size(); ++i) {
         const auto& s = scans[i];
         auto& plan =
-            *plans.emplace_back(std::make_unique<LibmdbRaceDatabase::ColdetaPlan>(s.fields, s.required, s.keep, s.row));
+            *plans.emplace_back(
+                std::make_unique<LibmdbRaceDatabase::ColdetaPlan>(s.fields, s.required, s.keepOn, s.keep, s.row));
         tableScans.push_back(JetFile::TableScan{&files[i]->jet(), "coldeta", plan.names, s.required, plan.early(),
                                                 plan.earlyKeep(), plan.rowFn()});
     }

@@ -57,13 +57,21 @@ public:
     virtual std::vector<ClubRow> clubs(const std::vector<std::string>& required) = 0;
 
     // Streams coldeta rows in file order; `keep` (may be empty) is asked about each row after the
-    // scoring fields are read and before the others are converted. `keep` runs where the file is
-    // read (the reading child, see JetReading), so it must only decide: its side effects are not
+    // fields named in `keepOn` are read (every other field of the row it sees is Null) and before
+    // the others are converted; an empty `keepOn` names the scoring fields. Naming only what `keep`
+    // looks at spares converting the rest of every row it turns down. `keep` runs where the file
+    // is read (the reading child, see JetReading), so it must only decide: its side effects are not
     // seen here. Missing table / required field: RaceDbError. Rows come in the order they are
     // stored; callers sort as they need.
     virtual void scanColdeta(ColdetaFields fields, const std::vector<std::string>& required,
+                             const std::vector<std::string>& keepOn,
                              const std::function<bool(const ColdetaRow&)>& keep,
                              const std::function<void(ColdetaRow&&)>& row) = 0;
+    void scanColdeta(ColdetaFields fields, const std::vector<std::string>& required,
+                     const std::function<bool(const ColdetaRow&)>& keep, const std::function<void(ColdetaRow&&)>& row)
+    {
+        scanColdeta(fields, required, {}, keep, row);
+    }
 
     // One coldeta scan of scanColdetaTogether: the database and what scanColdeta takes.
     struct ColdetaScan {
@@ -72,6 +80,7 @@ public:
         std::vector<std::string> required;
         std::function<bool(const ColdetaRow&)> keep;
         std::function<void(ColdetaRow&&)> row;
+        std::vector<std::string> keepOn; // as scanColdeta's
     };
     // Scans the coldeta tables of several race databases at the same time, each in its own
     // reading child (one after the other when reading in process), which is what lets the two

@@ -1,5 +1,7 @@
 #include "data/value.hpp"
 
+#include <utility>
+
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 
@@ -42,7 +44,14 @@ std::optional<DateTime> parseSpanishDate(std::string_view text)
 
 } // namespace
 
-std::string Value::text() const
+std::string Value::text() &&
+{
+    if (auto* s = std::get_if<std::string>(&v_))
+        return std::move(*s);
+    return std::as_const(*this).text();
+}
+
+std::string Value::text() const&
 {
     if (const auto* s = std::get_if<std::string>(&v_))
         return *s;

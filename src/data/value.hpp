@@ -25,7 +25,9 @@ public:
 
     // The value as a text, the one conversion every text field uses: Null -> "", number ->
     // plainNumber(), date -> shortDate() (DD/MM/YYYY[ HH:MM:SS]).
-    std::string text() const;
+    std::string text() const&;
+    // The same, taking a stored text instead of copying it (the value is left with an empty text).
+    std::string text() &&;
     // Number: Null -> nullopt; number as is; text -> numberValue() of it (an empty or non-numeric
     // text gives nullopt, not 0, so that a damaged field never counts as a real 0);
     // date -> Jet days.

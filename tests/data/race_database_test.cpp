@@ -150,6 +150,25 @@ TEST_P(RaceDatabaseTest, KeepDropsRowsOnTheScoringFields)
     EXPECT_EQ(full[1].club, Value("C2"));
 }
 
+// Naming the fields `keep` looks at: it sees those alone, and the rows it keeps come whole. (`keep`
+// runs where the file is read: what it saw shows only in what it kept.)
+TEST_P(RaceDatabaseTest, KeepSeesOnlyTheFieldsItNames)
+{
+    auto db = openSeason();
+    std::vector<ColdetaRow> kept;
+    db->scanColdeta(ColdetaFields::Scoring, {}, {"veinte"},
+                    [](const ColdetaRow& r) {
+                        const bool onlyVeinte = r.anilla.isNull() && r.codigo.isNull() && r.provi.isNull();
+                        return onlyVeinte && r.veinte == Value("S");
+                    },
+                    [&](ColdetaRow&& r) { kept.push_back(std::move(r)); });
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].provi, Value(1.0));
+    EXPECT_EQ(kept[1].codigo, Value("V02"));
+    EXPECT_EQ(kept[0].anilla, Value("07-123"));
+    EXPECT_EQ(kept[0].veinte, Value("S"));
+}
+
 TEST_P(RaceDatabaseTest, AnEmptyTableGivesNoRows)
 {
     auto tables = season();
@@ -301,10 +320,10 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
         const auto alone2 = rowsOf(*db2);
         std::vector<ColdetaRow> together1, together2;
         RaceDatabase::scanColdetaTogether(
-            {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); }},
+            {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); }, {}},
              {db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) {
                   together2.push_back(std::move(r));
-              }}});
+              }, {}}});
         sameRows(together1, alone1);
         sameRows(together2, alone2);
 
@@ -320,8 +339,8 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
             auto second = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
             try {
                 RaceDatabase::scanColdetaTogether(
-                    {{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}},
-                     {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}}});
+                    {{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}},
+                     {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}}});
                 ADD_FAILURE() << "no error";
             } catch (const RaceDbError& e) {
                 EXPECT_EQ(std::string(e.what()), std::string("C:\\Datos\\") + c.named + ".mdb: falta la tabla coldeta");
@@ -344,8 +363,8 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
         for (const bool firstHangs : {true, false}) {
             try {
                 RaceDatabase::scanColdetaTogether(
-                    {{first.get(), ColdetaFields::Scoring, {}, firstHangs ? hangs : sound, [](ColdetaRow&&) {}},
-                     {second.get(), ColdetaFields::Scoring, {}, firstHangs ? sound : hangs, [](ColdetaRow&&) {}}});
+                    {{first.get(), ColdetaFields::Scoring, {}, firstHangs ? hangs : sound, [](ColdetaRow&&) {}, {}},
+                     {second.get(), ColdetaFields::Scoring, {}, firstHangs ? sound : hangs, [](ColdetaRow&&) {}, {}}});
                 ADD_FAILURE() << "no error";
             } catch (const RaceDbError& e) {
                 const std::string message = e.what();
