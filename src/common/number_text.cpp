@@ -225,6 +225,21 @@ double roundedDecimals(double value, int decimals)
 {
     if (decimals <= 0)
         return roundHalfEven(value);
+    // A build rounds hundreds of thousands of coefficients: most are taken without composing a
+    // text. For 0 <= value < 100000 and up to four decimals, the shortest decimal text of the
+    // value and value * 10^decimals differ by far less than 0.00001 of a last-decimal unit, so
+    // whenever the scaled fraction is not within that of one half, the text rounds the way the
+    // scaled number does; and the whole count of units divided by 10^decimals (both exact) is the
+    // double nearest to the rounded text, which is what reading it back gives.
+    if (decimals <= 4 && value >= 0 && value < 100000) {
+        static constexpr double scales[] = {1, 10, 100, 1000, 10000};
+        const double scale = scales[decimals];
+        const double scaled = value * scale;
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > 1e-5)
+            return (fraction < 0.5 ? whole : whole + 1) / scale;
+    }
     return numberValue(fixedDecimals(value, decimals));
 }
 

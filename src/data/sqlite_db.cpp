@@ -159,18 +159,24 @@ void Statement::bindInt(int index, long long value)
         fail("error de la base de datos");
 }
 
-void Statement::bindText(int index, const std::string& value)
+void Statement::bindText(int index, std::string_view value)
 {
     if (sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC) != SQLITE_OK)
         fail("error de la base de datos");
 }
 
-void Statement::bindTextOrNull(int index, const std::string& value)
+void Statement::bindTextOrNull(int index, std::string_view value)
 {
     if (value.empty())
-        bind(index, std::optional<std::string>());
+        bindNull(index);
     else
         bindText(index, value);
+}
+
+void Statement::bindNull(int index)
+{
+    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
+        fail("error de la base de datos");
 }
 
 bool Statement::step()
@@ -187,6 +193,11 @@ void Statement::reset()
 {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+}
+
+void Statement::rewind()
+{
+    sqlite3_reset(stmt_);
 }
 
 std::optional<double> Statement::number(int column) const

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "data/settings_store.hpp"
 
@@ -52,14 +53,17 @@ public:
     void bind(int index, const std::optional<std::string>& value);
     void bindInt(int index, long long value);
     // A text that stays alive and unchanged until the next reset() (no copy is made).
-    void bindText(int index, const std::string& value);
+    void bindText(int index, std::string_view value);
     // A text parameter that stores Null for the empty text.
-    void bindTextOrNull(int index, const std::string& value);
+    void bindTextOrNull(int index, std::string_view value);
+    void bindNull(int index);
 
     // Steps once: true when a row is available, false when done. Throws StoreError.
     bool step();
-    // Ready for new parameters.
+    // Ready for new parameters (the ones bound are cleared).
     void reset();
+    // Ready to step again, for a caller that binds every parameter anew each time.
+    void rewind();
 
     std::optional<double> number(int column) const;
     std::optional<std::string> text(int column) const;

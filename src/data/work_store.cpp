@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <map>
 
 #include "data/sqlite_db.hpp"
 
@@ -194,6 +195,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
                               std::string("INSERT INTO categoriaa (") + kScoringColumns +
                                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                               file_);
+        // A season has a few hundred race dates: each is written as text once.
+        std::map<DateTime, std::string> dates;
         for (const auto& r : scoring) {
             insert.bindText(1, r.anilla);
             insert.bindText(2, r.codigo);
@@ -201,16 +204,26 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
             insert.bindText(4, r.licencia);
             insert.bind(5, r.distancia);
             insert.bind(6, std::optional<double>(r.coef));
-            insert.bind(7, r.sexo);
+            if (r.sexo)
+                insert.bindText(7, *r.sexo);
+            else
+                insert.bindNull(7);
             insert.bind(8, r.paloma);
-            insert.bind(9, r.fecha ? std::optional<std::string>(r.fecha->iso()) : std::nullopt);
+            if (r.fecha) {
+                auto date = dates.find(*r.fecha);
+                if (date == dates.end())
+                    date = dates.emplace(*r.fecha, r.fecha->iso()).first;
+                insert.bindText(9, date->second);
+            } else {
+                insert.bindNull(9);
+            }
             insert.bind(10, r.puesto);
             insert.bindText(11, r.cnombre);
             insert.bindTextOrNull(12, r.quitado);
             insert.bindInt(13, r.tramo);
             insert.bindInt(14, r.temporada);
             insert.step();
-            insert.reset();
+            insert.rewind();
         }
     }
     {
@@ -223,7 +236,7 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
             insert.bind(4, std::optional<double>(r.distancia));
             insert.bind(5, std::optional<double>(r.coef));
             insert.step();
-            insert.reset();
+            insert.rewind();
         }
     }
     sql::exec(db_, kRingIndex, file_);

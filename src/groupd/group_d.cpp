@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/at_once.hpp"
 #include "common/number_text.hpp"
 #include "common/paths.hpp"
 #include "common/patterns.hpp"
@@ -213,21 +214,41 @@ ScanRules rulesFor(const GroupDInputs& in, int season, int tier, const Range& ra
 std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonData* first,
                                           const SeasonData& second, FateCollector* fates)
 {
-    std::vector<ScoringRow> rows;
+    // The scans in write order: the first season, then the second (once per tier for category D).
+    struct Scan {
+        const SeasonData* season;
+        ScanRules rules;
+    };
+    std::vector<Scan> scans;
     const auto ranges = tierRanges(in);
-    if (in.category != Category::D) {
-        if (first)
-            scanSeason(*first, RaceIndex(first->races), rulesFor(in, 1, 0, ranges[0], in.loaded.pigeons[0]), rows, fates);
-        scanSeason(second, RaceIndex(second.races), rulesFor(in, 2, 0, ranges[0], in.loaded.pigeons[0]), rows, fates);
+    const bool tiers = in.category == Category::D;
+    if (first)
+        scans.push_back({first, rulesFor(in, 1, tiers ? 1 : 0, ranges[0], in.loaded.pigeons[0])});
+    for (int t = 0; t < (tiers ? 3 : 1); ++t) {
+        ScanRules r = rulesFor(in, 2, tiers ? t + 1 : 0, ranges[t], in.loaded.pigeons[t]);
+        r.trimRaceCode = tiers;
+        scans.push_back({&second, r});
+    }
+    const RaceIndex firstRaces(first ? RaceIndex(first->races) : RaceIndex({}));
+    const RaceIndex secondRaces(second.races);
+    auto racesOf = [&](const Scan& s) -> const RaceIndex& { return s.season == first ? firstRaces : secondRaces; };
+
+    std::vector<ScoringRow> rows;
+    if (fates) {
+        // Followed results are noted by their place in the table: one scan after the other.
+        for (const auto& s : scans)
+            scanSeason(*s.season, racesOf(s), s.rules, rows, fates);
         return rows;
     }
-    if (first)
-        scanSeason(*first, RaceIndex(first->races), rulesFor(in, 1, 1, ranges[0], in.loaded.pigeons[0]), rows, fates);
-    const RaceIndex races(second.races);
-    for (int t = 0; t < 3; ++t) {
-        ScanRules r = rulesFor(in, 2, t + 1, ranges[t], in.loaded.pigeons[t]);
-        r.trimRaceCode = true;
-        scanSeason(second, races, r, rows, fates);
+    std::vector<std::vector<ScoringRow>> parts(scans.size());
+    eachAtOnce(scans.size(), [&](std::size_t i) { scanSeason(*scans[i].season, racesOf(scans[i]), scans[i].rules, parts[i]); });
+    std::size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    rows.reserve(total);
+    for (auto& part : parts) {
+        rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        std::vector<ScoringRow>().swap(part);
     }
     return rows;
 }

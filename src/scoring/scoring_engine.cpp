@@ -1,5 +1,6 @@
 #include "scoring/scoring_engine.hpp"
 
+#include "common/at_once.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "common/progress.hpp"
@@ -13,11 +14,11 @@ namespace pendolia::scoring {
 
 namespace {
 
-std::optional<std::string> textOrNull(const Value& v)
+std::optional<std::string> textOrNull(Value&& v)
 {
     if (v.isNull())
         return std::nullopt;
-    return v.text();
+    return std::move(v).text();
 }
 
 } // namespace
@@ -40,16 +41,26 @@ namespace {
 // distinct texts, so rows are never sorted by string comparisons themselves.
 std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts, std::uint32_t& distinctCount)
 {
-    std::unordered_map<std::string_view, std::uint32_t> ids;
-    ids.reserve(texts.size());
+    // Open addressing over a power-of-two table at most half full: ids of the distinct texts.
+    std::size_t slots = 16;
+    while (slots < texts.size() * 2)
+        slots *= 2;
+    constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> table(slots, kEmpty);
+    const std::hash<std::string_view> hash;
     std::vector<std::string_view> distinct;
     std::vector<std::uint32_t> key(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        auto [it, added] = ids.emplace(texts[i], static_cast<std::uint32_t>(distinct.size()));
-        if (added)
+        std::size_t slot = hash(texts[i]) & (slots - 1);
+        while (table[slot] != kEmpty && distinct[table[slot]] != texts[i])
+            slot = (slot + 1) & (slots - 1);
+        if (table[slot] == kEmpty) {
+            table[slot] = static_cast<std::uint32_t>(distinct.size());
             distinct.push_back(texts[i]);
-        key[i] = it->second;
+        }
+        key[i] = table[slot];
     }
+    std::vector<std::uint32_t>().swap(table);
     std::vector<std::uint32_t> byText(distinct.size());
     std::iota(byText.begin(), byText.end(), 0u);
     std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
@@ -146,28 +157,33 @@ std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::
             return false;
         return wanted.empty() || (!r.anilla.isNull() && r.anilla.text() == wanted);
     };
+    // `keep` looks at the prize-list mark (and the ring asked for) only: the other fields of the
+    // many rows outside the prize lists are never converted.
+    std::vector<std::string> keepOn{"veinte"};
+    if (!wanted.empty())
+        keepOn.emplace_back("anilla");
     std::size_t kept = 0;
     std::vector<RaceDatabase::ColdetaScan> scans;
     for (std::size_t i = 0; i < readable; ++i) {
         std::vector<PrizeRow>* rows = &seasons[i].prizeRows;
-        scans.push_back(
-            {dbs[i], ColdetaFields::Scoring, coldetaScoringFields(), keep, [rows, &kept, &stage](ColdetaRow&& r) {
-                 PrizeRow p;
-                 p.anilla = r.anilla.text();
-                 p.codigo = textOrNull(r.codigo);
-                 p.socio = r.socio.text();
-                 p.distancia = r.distancia.number();
-                 p.provi = r.provi.number();
-                 rows->push_back(std::move(p));
-                 if (++kept % 4096 == 0)
-                     reportProgress(stage, kept);
-             }});
+        scans.push_back({dbs[i], ColdetaFields::Scoring, coldetaScoringFields(), keep,
+                         [rows, &kept, &stage](ColdetaRow&& r) {
+                             PrizeRow p;
+                             p.anilla = std::move(r.anilla).text();
+                             p.codigo = textOrNull(std::move(r.codigo));
+                             p.socio = std::move(r.socio).text();
+                             p.distancia = r.distancia.number();
+                             p.provi = r.provi.number();
+                             rows->push_back(std::move(p));
+                             if (++kept % 4096 == 0)
+                                 reportProgress(stage, kept);
+                         },
+                         keepOn});
     }
     RaceDatabase::scanColdetaTogether(scans);
     if (failure)
         std::rethrow_exception(failure);
-    for (auto& season : seasons)
-        sortPrizeRows(season.prizeRows);
+    eachAtOnce(seasons.size(), [&](std::size_t i) { sortPrizeRows(seasons[i].prizeRows); });
     return seasons;
 }
 
@@ -228,6 +244,9 @@ void scanSeason(const SeasonData& season, const RaceIndex& races, const ScanRule
     if (rules.licenceFromFirstRow && !season.prizeRows.empty())
         seasonLicence = trimBlanks(season.prizeRows.front().socio);
     const std::string fixedRing = rules.fixedRing ? trimBlanks(*rules.fixedRing) : std::string();
+    // At most one row per prize row: room for them all is taken at once (untouched room costs no
+    // memory), so that growing never moves the rows already written.
+    out.reserve(out.size() + season.prizeRows.size());
 
     for (const PrizeRow& p : season.prizeRows) {
         std::string ring = rules.fixedRing ? fixedRing : normaliseRingBuilder(p.anilla);

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pendolia {
 namespace {
@@ -147,6 +150,33 @@ TEST(RoundedDecimals, IsTheValueReadBackFromItsText)
     EXPECT_EQ(roundedDecimals(1.0 / 3.0, 4), 0.3333);
     EXPECT_EQ(roundedDecimals(2.5, 0), 2.0);
     EXPECT_EQ(roundedDecimals(-2.00005, 4), -2.0001);
+}
+
+// Coefficients are rounded without composing their text where that cannot change the result: the
+// value must be the one its text reads back as, bit for bit, also right beside the halves.
+TEST(RoundedDecimals, AgreesWithItsTextEverywhere)
+{
+    std::vector<double> values = {0.0, 1e-300, 0.00005, 99999.99995, 99999.9999, 100000.0, 1e5 - 1e-9};
+    std::mt19937_64 random(20261213);
+    for (int i = 0; i < 200000; ++i) {
+        // The coefficients of the formulas: places over pigeons, points from a limit.
+        const double place = static_cast<double>(random() % 6000 + 1);
+        const double pigeons = static_cast<double>(random() % 9000 + 1);
+        values.push_back(place * 1000 / (pigeons < 5000 ? pigeons : 5000));
+        values.push_back((pigeons - place + 1) * 100 / pigeons);
+        // Halves of the last decimal and their neighbouring doubles.
+        const double half = (static_cast<double>(random() % 1000000000) + 0.5) / 10000;
+        values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9)});
+        values.push_back(std::ldexp(static_cast<double>(random() % (1ull << 52)), -static_cast<int>(random() % 60)));
+    }
+    for (double v : values)
+        for (int decimals : {1, 2, 3, 4}) {
+            const double byText = numberValue(fixedDecimals(v, decimals));
+            const double rounded = roundedDecimals(v, decimals);
+            if (std::memcmp(&byText, &rounded, sizeof rounded) != 0)
+                ADD_FAILURE() << plainNumber(v) << " to " << decimals << " decimals: " << plainNumber(rounded)
+                              << " instead of " << plainNumber(byText);
+        }
 }
 
 class DecimalSignTest : public ::testing::Test {
