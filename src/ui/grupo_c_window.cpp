@@ -18,6 +18,7 @@
 
 #include "data/session.hpp"
 #include "common/number_text.hpp"
+#include "common/progress.hpp"
 #include "common/output_destination.hpp"
 #include "common/patterns.hpp"
 #include "common/ring.hpp"
@@ -486,7 +487,7 @@ void GrupoCWindow::openCertificateFile()
 
 void GrupoCWindow::writeCertificateFile()
 {
-    if (ranking_.empty() || !buildStillCurrent())
+    if (busy() || ranking_.empty() || !buildStillCurrent())
         return;
     const int selected = selectedRow(rankingView_);
     const std::size_t r = selected >= 0 ? static_cast<std::size_t>(selected) : 0;
@@ -495,21 +496,42 @@ void GrupoCWindow::writeCertificateFile()
     // only when the operator agrees.
     if (!confirmReplace(this, outputTarget(session_.resolver(), folder, groupc::certificateFileName())))
         return; // the frame stays open for another folder
-    WrittenFile written;
+    groupc::CertificateFileInput input;
     try {
         const groupd::CertificateInput in = groupd::certificateInput(
             *shownBuild_, ranking_.at(r), history_, shownBuild_->sex, session_.today(), session_.settings().loadExtra());
-        written = groupc::writeCertificateFile(session_.resolver(), folder, groupc::certificateFileInput(in));
+        input = groupc::certificateFileInput(in);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo grabar el certificado"), e);
         return; // the frame stays open for another folder
     }
-    if (historyModel_->rows() > 0)
-        selectRow(historyView_, historyModel_->rows() - 1);
-    routeFrame_->setVisible(false);
-    showSaved(this, qtext(written.message), written.file);
-    selectRow(rankingView_, 0);
-    rankingView_->setFocus(Qt::OtherFocusReason);
+    struct Written {
+        WrittenFile file;
+        std::exception_ptr error;
+    };
+    auto written = std::make_shared<Written>();
+    runWork(
+        QStringLiteral("Grabando el certificado, espere por favor. "),
+        [written, folder, input = std::move(input), resolver = session_.resolver()] {
+            try {
+                reportProgress("Grabando el certificado");
+                written->file = groupc::writeCertificateFile(resolver, folder, input);
+            } catch (...) {
+                written->error = std::current_exception();
+            }
+        },
+        [this, written] {
+            controlsBack();
+            endBusy();
+            if (showWorkFailure(this, QStringLiteral("No se pudo grabar el certificado"), written->error))
+                return; // the frame stays open for another folder
+            if (historyModel_->rows() > 0)
+                selectRow(historyView_, historyModel_->rows() - 1);
+            routeFrame_->setVisible(false);
+            showSaved(this, qtext(written->file.message), written->file.file);
+            selectRow(rankingView_, 0);
+            rankingView_->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 void GrupoCWindow::closeCertificateFile()
