@@ -316,16 +316,9 @@ void GroupWindow::showExplanation(const explain::ExplainRequest& request)
         [this, result, ring = request.ring] {
             controlsBack();
             endBusy();
-            if (isCancel(result->error))
+            if (showWorkFailure(this, QStringLiteral("No se pudieron leer los resultados de ") + qtext(ring),
+                                result->error))
                 return;
-            if (result->error) {
-                try {
-                    std::rethrow_exception(result->error);
-                } catch (const std::exception& e) {
-                    showFailure(this, QStringLiteral("No se pudieron leer los resultados de ") + qtext(ring), e);
-                }
-                return;
-            }
             ExplainDialog dialog(session_, std::move(*result->explanation), this);
             dialog.exec();
         });
