@@ -439,6 +439,8 @@ ClassificationForm ClassificationWindow::shownForm() const
 
 void ClassificationWindow::printClassification()
 {
+    if (working())
+        return;
     PageDocument page;
     try {
         page = classificationPage(shownForm(), opened_->source, decimalSign());
@@ -446,8 +448,10 @@ void ClassificationWindow::printClassification()
         showFailure(this, QStringLiteral("No se pudo preparar la clasificación impresa"), e);
         return;
     }
-    printPage(this, session_, page,
-              QStringLiteral("Clasificacion %1.pdf").arg(qtext(trimBlanks(opened_->code))));
+    printPage(this, session_, page, QStringLiteral("Clasificacion %1.pdf").arg(qtext(trimBlanks(opened_->code))),
+              {this, [this](const QString& notice, std::function<void()> job, std::function<void()> done) {
+                   runWork(notice, std::move(job), std::move(done));
+               }});
 }
 
 void ClassificationWindow::openDestination()

@@ -181,6 +181,17 @@ void GroupWindow::runWork(const QString& notice, std::function<void()> job, std:
     repaint();
 }
 
+WindowWork GroupWindow::fileWork()
+{
+    return {this, [this](const QString& notice, std::function<void()> job, std::function<void()> done) {
+                runWork(notice, std::move(job), [this, done = std::move(done)] {
+                    controlsBack();
+                    endBusy();
+                    done();
+                });
+            }};
+}
+
 void GroupWindow::cancelWork() { runner_->cancel(); }
 
 bool GroupWindow::stopWorkToClose()

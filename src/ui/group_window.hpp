@@ -106,6 +106,8 @@ protected:
     // and a cancelled one fails with WorkCancelled. "Cancelar", and closing the window when the
     // operator agrees, stop the job at its next progress report.
     void runWork(const QString& notice, std::function<void()> job, std::function<void()> done);
+    // runWork for a file: the controls come back when it ends, before its message (printPage).
+    WindowWork fileWork();
     // runWork with the notice of a build.
     void runBuild(std::function<void()> job, std::function<void()> done);
     // True when `error` is the stop that "Cancelar" asked for.

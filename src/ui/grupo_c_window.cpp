@@ -475,7 +475,7 @@ void GrupoCWindow::printCertificate()
     // The history's selection ends on its last row, as the page walks it.
     if (historyModel_->rows() > 0)
         selectRow(historyView_, historyModel_->rows() - 1);
-    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)));
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)), fileWork());
 }
 
 void GrupoCWindow::openCertificateFile()

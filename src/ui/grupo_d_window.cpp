@@ -563,7 +563,7 @@ void GrupoDWindow::printCertificate()
         showFailure(this, QStringLiteral("No se pudo preparar el certificado"), e);
         return;
     }
-    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)));
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)), fileWork());
 }
 
 void GrupoDWindow::openTextList()

@@ -40,6 +40,15 @@ bool isWorkCancel(const std::exception_ptr& error);
 // "Cancelar" asked for.
 bool showWorkFailure(QWidget* parent, const QString& what, const std::exception_ptr& error);
 
+// How a window runs a write on its worker thread (with its controls off and its notice row up
+// meanwhile): `run(notice, job, done)` as WorkRunner::start, the controls back before `done`.
+// `window` is the window, for the messages of the end. Empty: the caller writes on its own thread.
+struct WindowWork {
+    QWidget* window = nullptr;
+    std::function<void(const QString& notice, std::function<void()> job, std::function<void()> done)> run;
+    explicit operator bool() const { return window && run; }
+};
+
 class WorkRunner : public QObject {
     Q_OBJECT
 public:

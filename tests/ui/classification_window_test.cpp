@@ -191,6 +191,7 @@ TEST_F(ClassificationWindowTest, ImpresoraWithoutAPrinterWritesAPdf)
     const std::filesystem::path pdf = federation.dataDir() / "clasificacion.pdf";
     dialogs.saveAnswer = QString::fromStdString(pdf.string());
     QTest::mouseClick(button(&window, 2), Qt::LeftButton);
+    waitForWork(window);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
 }

@@ -341,6 +341,7 @@ TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
         std::string holds;      // a text the file holds
         QString failure;        // how the message of a failure begins
         const char* promptStays; // the frame left open by a failure, if any
+        std::size_t notices = 0; // messages before the write starts ("no printer")
     } cases[] = {
         {"Clasificación: Documento", openRace, "Grabando el documento",
          [](QWidget& w, Dialogs&, const fs::path& folder) {
@@ -385,6 +386,29 @@ TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
              return folder / "sport DCategoria A.txt";
          },
          groupControls, "07-300", "No se pudo grabar el listado", "Frame5"},
+        // Without a printer, a printout goes to a PDF file.
+        {"Clasificación: Impresora", openRace, "Grabando el PDF",
+         [](QWidget& w, Dialogs& d, const fs::path& folder) {
+             d.saveAnswer = QString::fromStdString((folder / "carrera.pdf").string());
+             QTest::mouseClick(button(&w, "Command2"), Qt::LeftButton);
+             return folder / "carrera.pdf";
+         },
+         {"Command1", "Command2", "Command4", "Exportar", "ListView1"}, "%PDF-",
+         "No se pudo guardar el archivo PDF", nullptr, 1},
+        {"Grupo D: Imprimir", openGrupoD, "Grabando el PDF",
+         [](QWidget& w, Dialogs& d, const fs::path& folder) {
+             d.saveAnswer = QString::fromStdString((folder / "certificado.pdf").string());
+             QTest::mouseClick(button(&w, "Command2"), Qt::LeftButton);
+             return folder / "certificado.pdf";
+         },
+         groupControls, "%PDF-", "No se pudo guardar el archivo PDF", nullptr, 1},
+        {"Grupo C: Imprimir", openGrupoC, "Grabando el PDF",
+         [](QWidget& w, Dialogs& d, const fs::path& folder) {
+             d.saveAnswer = QString::fromStdString((folder / "certificado.pdf").string());
+             QTest::mouseClick(button(&w, "Command2"), Qt::LeftButton);
+             return folder / "certificado.pdf";
+         },
+         groupControls, "%PDF-", "No se pudo guardar el archivo PDF", nullptr, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,7 +418,7 @@ TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
         QWidget& window = *open.window;
         auto* notice = window.findChild<QGroupBox*>(QStringLiteral("Frame2"));
         ASSERT_NE(notice, nullptr);
-        const std::size_t before = dialogs.messages.size();
+        const std::size_t before = dialogs.messages.size() + c.notices;
         const fs::path folder = federation.dataDir() / "destino";
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -430,7 +454,7 @@ TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
         MAKE_UNWRITABLE(guard, locked);
         const fs::path refused = c.start(window, dialogs, locked);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !open.working(); }, 60000)) << "the work did not end";
-        ASSERT_EQ(dialogs.messages.size(), before + 2);
+        ASSERT_EQ(dialogs.messages.size(), before + c.notices + 2);
         EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("Aviso"));
         EXPECT_TRUE(dialogs.messages.back().text.startsWith(c.failure)) << dialogs.messages.back().text.toStdString();
         EXPECT_FALSE(fs::exists(refused));
@@ -559,11 +583,27 @@ TEST_F(DesktopTest, ImprimirShowsEveryPageInAPreviewFirst)
             tools << a->text();
     });
     button(&window, "Command2")->click();
-    ui::setPreviewHook({});
-    ui::setPrinterAvailableOverride(false);
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(tools.contains(QStringLiteral("Guardar PDF"))) << tools.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(dialogs.messages.empty()); // no failure, no "no printer" notice
+
+    // "Guardar PDF" closes the preview; the window writes the file on its worker thread and
+    // names it when done.
+    const fs::path pdf = federation.dataDir() / "vista.pdf";
+    dialogs.saveAnswer = QString::fromStdString(pdf.string());
+    bool closed = false;
+    ui::setPreviewHook([&](QPrintPreviewDialog& preview) {
+        preview.findChild<QAction*>(QStringLiteral("GuardarPDF"))->trigger();
+        closed = preview.result() == QDialog::Accepted;
+    });
+    button(&window, "Command2")->click();
+    ui::setPreviewHook({});
+    ui::setPrinterAvailableOverride(false);
+    EXPECT_TRUE(closed);
+    waitForWork(window);
+    EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QString::fromStdString("EL Archivo " + pdf.string() + " ha sido Grabado"));
 }
 
 // ---- Classification window --------------------------------------------------------------------
