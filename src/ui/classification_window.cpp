@@ -187,7 +187,14 @@ ClassificationWindow::ClassificationWindow(Session& session, ClassificationLoad 
     exportButton_->setToolTip(QStringLiteral("Guarda la lista como hoja de cálculo (.xlsx) o CSV"));
     auto* finder = new RingFinder(listView1_, 2, this);
     finder_ = finder;
-    connect(exportButton_, &QPushButton::clicked, this, &ClassificationWindow::exportShown);
+    connect(exportButton_, &QPushButton::clicked, this, [this] {
+        const QString code = QString::fromStdString(trimBlanks(opened_->code));
+        exportList(this, session_, listView1_, QStringLiteral("Clasificación %1").arg(code),
+                   QStringLiteral("Clasificacion %1").arg(code),
+                   {"Nº", "Pais", "Anilla", "N", "S1", "S2", "Socio", "Club", "Hora", "Dia", "Distancia", "Mts/min",
+                    "Coef"},
+                   fileWork());
+    });
     runner_ = new WorkRunner(this, QStringLiteral("Detiene el trabajo; un archivo anterior queda como estaba"));
     noticeRow_ = new QWidget(this);
     noticeRow_->setObjectName(QStringLiteral("Aviso"));
@@ -317,6 +324,13 @@ void ClassificationWindow::runWork(const QString& notice, std::function<void()> 
         done();
         emit workFinished();
     });
+}
+
+WindowWork ClassificationWindow::fileWork()
+{
+    return {this, [this](const QString& notice, std::function<void()> job, std::function<void()> done) {
+                runWork(notice, std::move(job), std::move(done));
+            }};
 }
 
 void ClassificationWindow::closeEvent(QCloseEvent* event)
@@ -449,9 +463,7 @@ void ClassificationWindow::printClassification()
         return;
     }
     printPage(this, session_, page, QStringLiteral("Clasificacion %1.pdf").arg(qtext(trimBlanks(opened_->code))),
-              {this, [this](const QString& notice, std::function<void()> job, std::function<void()> done) {
-                   runWork(notice, std::move(job), std::move(done));
-               }});
+              fileWork());
 }
 
 void ClassificationWindow::openDestination()
@@ -495,33 +507,6 @@ void ClassificationWindow::writeDocument()
             showSaved(this, qtext(written->document.message), written->document.path);
             listView1_->setFocus(Qt::OtherFocusReason);
         });
-}
-
-void ClassificationWindow::exportShown()
-{
-    if (working())
-        return;
-    const QString code = QString::fromStdString(trimBlanks(opened_->code));
-    std::optional<ListExport> request =
-        askListExport(this, session_, listView1_, QStringLiteral("Clasificación %1").arg(code),
-                      QStringLiteral("Clasificacion %1").arg(code),
-                      {"Nº", "Pais", "Anilla", "N", "S1", "S2", "Socio", "Club", "Hora", "Dia", "Distancia",
-                       "Mts/min", "Coef"});
-    if (!request)
-        return;
-    // The list stays as it is while the worker reads it: the window is busy.
-    auto shared = std::make_shared<ListExport>(std::move(*request));
-    auto failure = std::make_shared<std::exception_ptr>();
-    runWork(
-        QStringLiteral("Exportando la lista, espere por favor. "),
-        [shared, failure] {
-            try {
-                writeListExport(*shared);
-            } catch (...) {
-                *failure = std::current_exception();
-            }
-        },
-        [this, shared, failure] { showListExported(this, *shared, *failure); });
 }
 
 } // namespace pendolia::ui

@@ -28,7 +28,7 @@ namespace pendolia::ui {
 
 class TextTableModel;
 class WorkRunner;
-struct ListExport;
+struct WindowWork;
 
 // A race read for the window: what was read, or why it could not be.
 struct ClassificationLoad {
@@ -77,10 +77,11 @@ private:
     void printClassification();
     void openDestination();
     void writeDocument();
-    void exportShown();
     // Runs `job` on the worker thread with the controls off and the notice row up; `done` when
     // it has ended, with the controls back.
     void runWork(const QString& notice, std::function<void()> job, std::function<void()> done);
+    // runWork for a file (printPage, exportList).
+    WindowWork fileWork();
     void setControlsEnabled(bool enabled);
     void fitColumns();
 

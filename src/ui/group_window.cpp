@@ -128,38 +128,15 @@ QPushButton* GroupWindow::makeExportButton(const QString& name)
     QAction* history = menu->addAction(QStringLiteral("&Historial de la paloma..."));
     history->setObjectName(QStringLiteral("ExportarHistorial"));
     connect(ranking, &QAction::triggered, this,
-            [this, name] { exportList(askListExport(this, session_, rankingView_, windowTitle(), name)); });
+            [this, name] { exportList(this, session_, rankingView_, windowTitle(), name, {}, fileWork()); });
     connect(history, &QAction::triggered, this, [this] {
         const int r = selectedRow(rankingView_);
         const QString ring = QString::fromStdString(rankingModel_->cell(r < 0 ? 0 : r, 1)).trimmed();
-        exportList(askListExport(this, session_, historyView_, QStringLiteral("Historial %1").arg(ring),
-                                 QStringLiteral("Historial %1").arg(ring)));
+        exportList(this, session_, historyView_, QStringLiteral("Historial %1").arg(ring),
+                   QStringLiteral("Historial %1").arg(ring), {}, fileWork());
     });
     exportButton_->setMenu(menu);
     return exportButton_;
-}
-
-void GroupWindow::exportList(std::optional<ListExport> request)
-{
-    if (!request || busy_)
-        return;
-    // The lists stay as they are while the window is busy: the worker reads them.
-    auto failure = std::make_shared<std::exception_ptr>();
-    auto shared = std::make_shared<ListExport>(std::move(*request));
-    runWork(
-        QStringLiteral("Exportando la lista, espere por favor. "),
-        [shared, failure] {
-            try {
-                writeListExport(*shared);
-            } catch (...) {
-                *failure = std::current_exception();
-            }
-        },
-        [this, shared, failure] {
-            controlsBack();
-            endBusy();
-            showListExported(this, *shared, *failure);
-        });
 }
 
 void GroupWindow::placeWindow(const QString& key, QSize preferred) { rememberGeometry(this, session_, key, preferred); }

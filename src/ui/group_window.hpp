@@ -22,7 +22,6 @@
 
 #include "data/build_record.hpp"
 #include "scoring/listing.hpp"
-#include "ui/list_tools.hpp"
 #include "ui/text_table.hpp"
 #include "ui/work_runner.hpp"
 
@@ -95,8 +94,6 @@ protected:
     QGroupBox* makeRoutePrompt(const QString& frameName, int boxNumber, int acceptNumber, int cancelNumber);
     // "E&xportar": a menu with the ranking and the history; `name` heads the file name suggested.
     QPushButton* makeExportButton(const QString& name);
-    // Writes the export the operator asked for on the worker thread (nothing when none).
-    void exportList(std::optional<ListExport> request);
     // The window's size, kept between sessions under `key`.
     void placeWindow(const QString& key, QSize preferred);
 

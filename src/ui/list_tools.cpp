@@ -1,6 +1,7 @@
 #include "ui/list_tools.hpp"
 
 #include <exception>
+#include <memory>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -113,6 +114,31 @@ void showListExported(QWidget* parent, const ListExport& request, const std::exc
     if (showWorkFailure(parent, QStringLiteral("No se pudo exportar la lista"), error))
         return;
     showSaved(parent, QStringLiteral("La lista se ha guardado en:"), request.file);
+}
+
+void exportList(QWidget* parent, Session& session, QTreeView* view, const QString& title,
+                const QString& suggestedName, const std::vector<std::string>& headings, const WindowWork& work)
+{
+    std::optional<ListExport> asked = askListExport(parent, session, view, title, suggestedName, headings);
+    if (!asked)
+        return;
+    auto request = std::make_shared<const ListExport>(std::move(*asked));
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto job = [request, failure] {
+        try {
+            writeListExport(*request);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    };
+    if (!work) {
+        job();
+        showListExported(parent, *request, *failure);
+        return;
+    }
+    // The list stays as it is while the worker reads it: the window's controls are off.
+    work.run(QStringLiteral("Exportando la lista, espere por favor. "), job,
+             [window = work.window, request, failure] { showListExported(window, *request, *failure); });
 }
 
 } // namespace pendolia::ui

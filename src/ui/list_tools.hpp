@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "common/table_export.hpp"
+#include "ui/work_runner.hpp"
 
 class QLineEdit;
 class QTreeView;
@@ -63,5 +64,10 @@ void writeListExport(const ListExport& request);
 // The end: the full path and an offer to open its folder, or the failure (`error`, none when the
 // file was written; a cancel says nothing).
 void showListExported(QWidget* parent, const ListExport& request, const std::exception_ptr& error);
+
+// The three steps: asks, then writes on the window's worker thread through `work` (on the
+// calling thread without one) and tells the end.
+void exportList(QWidget* parent, Session& session, QTreeView* view, const QString& title,
+                const QString& suggestedName, const std::vector<std::string>& headings, const WindowWork& work);
 
 } // namespace pendolia::ui
