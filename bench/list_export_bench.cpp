@@ -39,8 +39,8 @@ std::vector<ui::TextTableModel::Row> ranking()
     for (int i = 0; i < kRows; ++i) {
         const std::string n = std::to_string(i + 1);
         rows.push_back({n, "2" + std::to_string(i % 6) + "-" + std::to_string(100000 + i), std::to_string(i % 9000),
-                        "Socio número " + std::to_string(i % 40000), std::to_string(i % 90), std::to_string(800 + i % 700),
-                        std::to_string(5 + i % 4), std::to_string(500.0 - i * 0.002)});
+                        "Socio número " + std::to_string(i % 40000), std::to_string(i % 90),
+                        std::to_string(800 + i % 700), std::to_string(5 + i % 4), std::to_string(500.0 - i * 0.002)});
     }
     return rows;
 }
@@ -92,9 +92,7 @@ int main(int argc, char** argv)
         qint64 longest = 0;
         QTimer tick;
         tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, turn.restart());
-        });
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, turn.restart()); });
         bool ended = false;
         std::exception_ptr failure;
         const double writing = milliseconds([&] {
@@ -118,9 +116,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: the export failed\n", name);
             return 1;
         }
-        std::printf("%-11s window thread %7.1f ms, worker %7.1f ms, longest wait of the event loop %lld ms, %ju bytes\n",
-                    name, asking, writing, static_cast<long long>(longest),
-                    static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
+        std::printf(
+            "%-11s window thread %7.1f ms, worker %7.1f ms, longest wait of the event loop %lld ms, %ju bytes\n", name,
+            asking, writing, static_cast<long long>(longest),
+            static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -201,7 +201,8 @@ int runScreenTour(Session& session, const QString& folder)
         {
             // The ranking exported as a workbook: the window answers while it is written.
             ui::DialogHooks saving = hooks;
-            const QString workbook = QString::fromStdString((session.dataDir() / "clasificacion-grupo-d.xlsx").string());
+            const QString workbook =
+                QString::fromStdString((session.dataDir() / "clasificacion-grupo-d.xlsx").string());
             saving.saveFile = [workbook](const QString&, const QString&) { return workbook; };
             ui::setDialogHooks(saving);
             tour.shootWhileHeld(

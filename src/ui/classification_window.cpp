@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,17 +18,17 @@
 #include "classification/classification_page.hpp"
 #include "classification/classification_source.hpp"
 #include "common/number_text.hpp"
-#include "common/patterns.hpp"
 #include "common/output_destination.hpp"
+#include "common/patterns.hpp"
 #include "common/progress.hpp"
 #include "data/session.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
-#include "ui/list_tools.hpp"
-#include "ui/window_geometry.hpp"
 #include "ui/focus_events.hpp"
+#include "ui/list_tools.hpp"
 #include "ui/output.hpp"
 #include "ui/text_table.hpp"
+#include "ui/window_geometry.hpp"
 #include "ui/work_runner.hpp"
 
 namespace pendolia::ui {
@@ -189,11 +189,11 @@ ClassificationWindow::ClassificationWindow(Session& session, ClassificationLoad 
     finder_ = finder;
     connect(exportButton_, &QPushButton::clicked, this, [this] {
         const QString code = QString::fromStdString(trimBlanks(opened_->code));
-        exportList(this, session_, listView1_, QStringLiteral("Clasificación %1").arg(code),
-                   QStringLiteral("Clasificacion %1").arg(code),
-                   {"Nº", "Pais", "Anilla", "N", "S1", "S2", "Socio", "Club", "Hora", "Dia", "Distancia", "Mts/min",
-                    "Coef"},
-                   fileWork());
+        exportList(
+            this, session_, listView1_, QStringLiteral("Clasificación %1").arg(code),
+            QStringLiteral("Clasificacion %1").arg(code),
+            {"Nº", "Pais", "Anilla", "N", "S1", "S2", "Socio", "Club", "Hora", "Dia", "Distancia", "Mts/min", "Coef"},
+            fileWork());
     });
     runner_ = new WorkRunner(this, QStringLiteral("Detiene el trabajo; un archivo anterior queda como estaba"));
     noticeRow_ = new QWidget(this);
@@ -297,7 +297,10 @@ ClassificationWindow::~ClassificationWindow()
     runner_ = nullptr;
 }
 
-bool ClassificationWindow::working() const { return runner_ && runner_->running(); }
+bool ClassificationWindow::working() const
+{
+    return runner_ && runner_->running();
+}
 
 void ClassificationWindow::setControlsEnabled(bool enabled)
 {

@@ -169,7 +169,10 @@ WindowWork GroupWindow::fileWork()
             }};
 }
 
-void GroupWindow::cancelWork() { runner_->cancel(); }
+void GroupWindow::cancelWork()
+{
+    runner_->cancel();
+}
 
 bool GroupWindow::stopWorkToClose()
 {

@@ -16,14 +16,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "data/session.hpp"
+#include "certificate/certificate.hpp"
+#include "certificate/certificate_file.hpp"
 #include "common/number_text.hpp"
-#include "common/progress.hpp"
 #include "common/output_destination.hpp"
 #include "common/patterns.hpp"
+#include "common/progress.hpp"
 #include "common/ring.hpp"
-#include "certificate/certificate_file.hpp"
-#include "certificate/certificate.hpp"
+#include "data/session.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
 #include "ui/explain_dialog.hpp"

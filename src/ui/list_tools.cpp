@@ -116,8 +116,8 @@ void showListExported(QWidget* parent, const ListExport& request, const std::exc
     showSaved(parent, QStringLiteral("La lista se ha guardado en:"), request.file);
 }
 
-void exportList(QWidget* parent, Session& session, QTreeView* view, const QString& title,
-                const QString& suggestedName, const std::vector<std::string>& headings, const WindowWork& work)
+void exportList(QWidget* parent, Session& session, QTreeView* view, const QString& title, const QString& suggestedName,
+                const std::vector<std::string>& headings, const WindowWork& work)
 {
     std::optional<ListExport> asked = askListExport(parent, session, view, title, suggestedName, headings);
     if (!asked)

@@ -48,16 +48,15 @@ private:
 struct ListExport {
     std::filesystem::path file;
     bool csv = false;
-    ExportTable table;                  // without rows: writeListExport copies them
+    ExportTable table; // without rows: writeListExport copies them
     const TextTableModel* model = nullptr;
-    std::vector<int> order;             // model rows in the order shown
+    std::vector<int> order; // model rows in the order shown
 };
 
 // Asks for the file (`suggestedName` without extension, in the data folder); nullopt when the
 // operator cancels or the list is empty (then said in a message).
 std::optional<ListExport> askListExport(QWidget* parent, Session& session, QTreeView* view, const QString& title,
-                                        const QString& suggestedName,
-                                        const std::vector<std::string>& headings = {});
+                                        const QString& suggestedName, const std::vector<std::string>& headings = {});
 // Writes the file (checked, so that a failure leaves an earlier file as it was), reporting its
 // steps. The list must not change meanwhile.
 void writeListExport(const ListExport& request);
@@ -67,7 +66,7 @@ void showListExported(QWidget* parent, const ListExport& request, const std::exc
 
 // The three steps: asks, then writes on the window's worker thread through `work` (on the
 // calling thread without one) and tells the end.
-void exportList(QWidget* parent, Session& session, QTreeView* view, const QString& title,
-                const QString& suggestedName, const std::vector<std::string>& headings, const WindowWork& work);
+void exportList(QWidget* parent, Session& session, QTreeView* view, const QString& title, const QString& suggestedName,
+                const std::vector<std::string>& headings, const WindowWork& work);
 
 } // namespace pendolia::ui

@@ -23,7 +23,7 @@ class QWidget;
 
 namespace pendolia {
 struct ProgressStep;
-}
+} // namespace pendolia
 
 namespace pendolia::ui {
 

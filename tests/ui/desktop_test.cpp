@@ -305,7 +305,7 @@ OpenWindow openRace(Session& session)
 {
     // The race of the history of the pigeon judged by Grupo D.
     groupd::runGroupD(session, groupd::groupDInputs(groupd::groupDBoxes(session.settings().loadConditions().value(),
-                                                                          groupd::Category::A),
+                                                                        groupd::Category::A),
                                                     groupd::Category::A, ""));
     auto* window = new ui::ClassificationWindow(session, "0702");
     OpenWindow open{std::unique_ptr<QWidget>(window), [window] { return window->working(); }};
@@ -329,8 +329,8 @@ void writeToFolder(QWidget& window, const char* open, int box, const char* accep
 // written gives its Spanish failure, and the prompt of the folder stays open for another.
 TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
 {
-    const std::vector<QString> groupControls = {"Command1", "Command2", "Command3", "Command4", "Exportar",
-                                                "ListView1", "ListView2"};
+    const std::vector<QString> groupControls = {"Command1", "Command2",  "Command3", "Command4",
+                                                "Exportar", "ListView1", "ListView2"};
     const struct {
         const char* name;
         std::function<OpenWindow(Session&)> open;
@@ -338,34 +338,45 @@ TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
         // Starts the write into `folder` (the prompt answered with `dialogs`); the file it writes.
         std::function<fs::path(QWidget&, Dialogs&, const fs::path& folder)> start;
         std::vector<QString> offWhileWriting;
-        std::string holds;      // a text the file holds
-        QString failure;        // how the message of a failure begins
+        std::string holds;       // a text the file holds
+        QString failure;         // how the message of a failure begins
         const char* promptStays; // the frame left open by a failure, if any
         std::size_t notices = 0; // messages before the write starts ("no printer")
     } cases[] = {
-        {"Clasificación: Documento", openRace, "Grabando el documento",
+        {"Clasificación: Documento",
+         openRace,
+         "Grabando el documento",
          [](QWidget& w, Dialogs&, const fs::path& folder) {
              writeToFolder(w, "Command4", 12, "Command5", folder);
              return folder / "Claf0702.txt";
          },
-         {"Command1", "Command2", "Command4", "Command5", "Exportar", "ListView1"}, "06-100",
-         "No se pudo grabar el documento", "Frame1"},
-        {"Clasificación: Exportar", openRace, "Preparando la lista",
+         {"Command1", "Command2", "Command4", "Command5", "Exportar", "ListView1"},
+         "06-100",
+         "No se pudo grabar el documento",
+         "Frame1"},
+        {"Clasificación: Exportar",
+         openRace,
+         "Preparando la lista",
          [](QWidget& w, Dialogs& d, const fs::path& folder) {
              d.saveAnswer = QString::fromStdString((folder / "carrera.csv").string());
              QTest::mouseClick(button(&w, "Exportar"), Qt::LeftButton);
              return folder / "carrera.csv";
          },
-         {"Command1", "Command2", "Command4", "Exportar", "ListView1"}, ";06-100;", "No se pudo exportar la lista",
+         {"Command1", "Command2", "Command4", "Exportar", "ListView1"},
+         ";06-100;",
+         "No se pudo exportar la lista",
          nullptr},
-        {"Grupo C: Documento", openGrupoC, "Grabando el certificado",
+        {"Grupo C: Documento",
+         openGrupoC,
+         "Grabando el certificado",
          [](QWidget& w, Dialogs&, const fs::path& folder) {
              writeToFolder(w, "Command4", 16, "Command7", folder);
              return folder / "sport C .txt";
          },
-         {"Command1", "Command2", "Command3", "Command4", "Command5", "Command7", "Exportar", "ListView1",
-          "ListView2"},
-         "HISTORIAL PUNTUABLE", "No se pudo grabar el certificado", "Frame4"},
+         {"Command1", "Command2", "Command3", "Command4", "Command5", "Command7", "Exportar", "ListView1", "ListView2"},
+         "HISTORIAL PUNTUABLE",
+         "No se pudo grabar el certificado",
+         "Frame4"},
         {"Grupo C: Exportar", openGrupoC, "Preparando la lista",
          [](QWidget& w, Dialogs& d, const fs::path& folder) {
              d.saveAnswer = QString::fromStdString((folder / "grupo-c").string());
@@ -387,14 +398,19 @@ TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
          },
          groupControls, "07-300", "No se pudo grabar el listado", "Frame5"},
         // Without a printer, a printout goes to a PDF file.
-        {"Clasificación: Impresora", openRace, "Grabando el PDF",
+        {"Clasificación: Impresora",
+         openRace,
+         "Grabando el PDF",
          [](QWidget& w, Dialogs& d, const fs::path& folder) {
              d.saveAnswer = QString::fromStdString((folder / "carrera.pdf").string());
              QTest::mouseClick(button(&w, "Command2"), Qt::LeftButton);
              return folder / "carrera.pdf";
          },
-         {"Command1", "Command2", "Command4", "Exportar", "ListView1"}, "%PDF-",
-         "No se pudo guardar el archivo PDF", nullptr, 1},
+         {"Command1", "Command2", "Command4", "Exportar", "ListView1"},
+         "%PDF-",
+         "No se pudo guardar el archivo PDF",
+         nullptr,
+         1},
         {"Grupo D: Imprimir", openGrupoD, "Grabando el PDF",
          [](QWidget& w, Dialogs& d, const fs::path& folder) {
              d.saveAnswer = QString::fromStdString((folder / "certificado.pdf").string());
