@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -811,6 +812,12 @@ TEST_F(DesktopTest, AFreshInstallOffersConfigurationOrTheDemo)
     app::MainWindow main(session);
     dialogs.choiceAnswers = {1}; // the demo
     EXPECT_TRUE(main.offerFirstSteps());
+    // Written on the worker thread, with the menu off meanwhile.
+    EXPECT_TRUE(main.working());
+    EXPECT_FALSE(main.menuBar()->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.working(); }, 60000)) << "the demo was not written";
+    EXPECT_TRUE(main.menuBar()->isEnabled());
     ASSERT_EQ(dialogs.choices.size(), 1u);
     EXPECT_EQ(dialogs.choices[0].size(), 3);
     EXPECT_TRUE(dialogs.choices[0][0].contains(QStringLiteral("Configuración")));
