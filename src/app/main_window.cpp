@@ -126,7 +126,7 @@ void MainWindow::installDemo()
     noticeRow_->setVisible(true);
     Session* session = &session_;
     runner_->start(
-        QStringLiteral("Cargando la federación de demostración, espere por favor. "),
+        QStringLiteral("Cargando la demostración... "),
         [session, folder, failure] {
             try {
                 reportProgress("Escribiendo " + folder.string());
