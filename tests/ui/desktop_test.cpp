@@ -326,8 +326,9 @@ void writeToFolder(QWidget& window, const char* open, int box, const char* accep
 // Every file a window writes is written on its worker thread. Held at its first step, the click
 // has already returned to the event loop: the notice row is up, the controls that could start
 // other work are off, nothing is written and nothing said yet. Let go, the file is written as
-// before and the message names its full path; the controls come back. A folder that cannot be
-// written gives its Spanish failure, and the prompt of the folder stays open for another.
+// before and the message names its full path; the controls come back. "Cancelar" at that step
+// writes nothing. A folder that cannot be written gives its Spanish failure, and the prompt of
+// the folder stays open for another.
 TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
 {
     const std::vector<QString> groupControls = {"Command1", "Command2",  "Command3", "Command4",
@@ -464,6 +465,20 @@ TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         for (const QString& name : c.offWhileWriting)
             EXPECT_TRUE(window.findChild<QWidget*>(name)->isEnabled()) << name.toStdString();
+
+        // "Cancelar" at the first step: nothing is written and nothing said.
+        const fs::path other = folder / "otra";
+        fs::create_directories(other);
+        held.reset();
+        StepHold& again = held.emplace(c.stage);
+        const fs::path cancelled = c.start(window, dialogs, other);
+        ASSERT_TRUE(again.waitReached());
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cancelar")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open.working(); }, 60000)) << "the work did not end";
+        EXPECT_TRUE(again.letGo());
+        EXPECT_FALSE(fs::exists(cancelled));
+        EXPECT_EQ(dialogs.messages.size(), before + c.notices + 1);
+        EXPECT_FALSE(notice->isVisible());
         held.reset();
 
         const fs::path locked = folder / "cerrada";
@@ -471,7 +486,7 @@ TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
         MAKE_UNWRITABLE(guard, locked);
         const fs::path refused = c.start(window, dialogs, locked);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !open.working(); }, 60000)) << "the work did not end";
-        ASSERT_EQ(dialogs.messages.size(), before + c.notices + 2);
+        ASSERT_EQ(dialogs.messages.size(), before + 2 * c.notices + 2);
         EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("Aviso"));
         EXPECT_TRUE(dialogs.messages.back().text.startsWith(c.failure)) << dialogs.messages.back().text.toStdString();
         EXPECT_FALSE(fs::exists(refused));
