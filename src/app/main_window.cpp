@@ -1,6 +1,10 @@
 #include "app/main_window.hpp"
 
+#include <exception>
+#include <memory>
+
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,6 +12,7 @@
 
 #include <QApplication>
 
+#include "common/progress.hpp"
 #include "data/session.hpp"
 #include "demo/demo_federation.hpp"
 #include "ui/dialogs.hpp"
@@ -16,6 +21,7 @@
 #include "ui/grupo_c_window.hpp"
 #include "ui/grupo_d_window.hpp"
 #include "ui/status_panel.hpp"
+#include "ui/work_runner.hpp"
 
 namespace pendolia::app {
 
@@ -76,6 +82,12 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QMainWindow(parent),
     statusBar()->addPermanentWidget(hora_);
     for (StatusPanel* p : {texto_, dia_, hora_})
         connect(p, &StatusPanel::clicked, this, &MainWindow::panelClicked);
+    runner_ = new ui::WorkRunner(this, QStringLiteral("Detiene la carga; lo ya grabado queda como estaba"));
+    noticeRow_ = new QWidget(this);
+    runner_->noticeRow()->setContentsMargins(0, 0, 0, 0);
+    noticeRow_->setLayout(runner_->noticeRow());
+    noticeRow_->setVisible(false);
+    statusBar()->addWidget(noticeRow_, 2);
     ui::rememberGeometry(this, session_, QStringLiteral("Panta"), QSize(800, 560));
 }
 
@@ -96,21 +108,47 @@ bool MainWindow::offerFirstSteps()
     if (choice == 0) {
         openConfiguration();
     } else if (choice == 1) {
-        const std::filesystem::path folder = session_.dataDir() / "demo";
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        try {
-            installDemoFederation(session_.settings(), folder);
-        } catch (const std::exception& e) {
-            QApplication::restoreOverrideCursor();
-            ui::showFailure(this, QStringLiteral("No se pudo cargar la federación de demostración"), e);
-            return true;
-        }
-        QApplication::restoreOverrideCursor();
-        ui::showMessage(this, QStringLiteral("Aviso"),
-                        QStringLiteral("Federación de demostración cargada en %1.\nYa puede usar \"2 Grupo C\" y \"3 GrupoD\".")
-                            .arg(QString::fromStdString(folder.string())));
+        installDemo();
     }
     return true;
+}
+
+bool MainWindow::working() const { return runner_->running(); }
+
+void MainWindow::installDemo()
+{
+    const std::filesystem::path folder = session_.dataDir() / "demo";
+    auto failure = std::make_shared<std::exception_ptr>();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    // Nothing opens a window on the settings while the worker writes them.
+    menuBar()->setEnabled(false);
+    texto_->setVisible(false);
+    noticeRow_->setVisible(true);
+    Session* session = &session_;
+    runner_->start(
+        QStringLiteral("Cargando la demostración... "),
+        [session, folder, failure] {
+            try {
+                reportProgress("Escribiendo " + folder.string());
+                installDemoFederation(session->settings(), folder);
+            } catch (...) {
+                *failure = std::current_exception();
+            }
+        },
+        [this, folder, failure] {
+            runner_->hideNotice();
+            noticeRow_->setVisible(false);
+            texto_->setVisible(true);
+            menuBar()->setEnabled(true);
+            QApplication::restoreOverrideCursor();
+            if (ui::showWorkFailure(this, QStringLiteral("No se pudo cargar la federación de demostración"),
+                                    *failure))
+                return;
+            ui::showMessage(
+                this, QStringLiteral("Aviso"),
+                QStringLiteral("Federación de demostración cargada en %1.\nYa puede usar \"2 Grupo C\" y \"3 GrupoD\".")
+                    .arg(QString::fromStdString(folder.string())));
+        });
 }
 
 void MainWindow::panelClicked(StatusPanel* panel)

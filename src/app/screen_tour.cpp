@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 #include <thread>
 
 #include <QAction>
@@ -76,6 +78,33 @@ public:
         loop.exec();
     }
 
+    // Starts work with `start` and holds it at its first step whose stage begins with `stage`
+    // while `w` is pictured as `name`, so that the picture shows the notice row as long work
+    // shows it; then lets the work go and waits until `working` says it has ended.
+    void shootWhileHeld(QWidget* w, std::string_view stage, const QString& name, const std::function<void()>& start,
+                        const std::function<bool()>& working)
+    {
+        std::atomic<bool> reached{false}, shot{false};
+        ui::setWorkStepHook([&](const ProgressStep& step) {
+            if (reached || step.stage.substr(0, stage.size()) != stage)
+                return;
+            reached = true;
+            while (!shot)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!reached && working() && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        shoot(w, name);
+        shot = true;
+        waited.restart();
+        while (working() && waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ui::setWorkStepHook({});
+    }
+
     bool ok() const { return ok_; }
 
 private:
@@ -130,27 +159,12 @@ int runScreenTour(Session& session, const QString& folder)
         w.findChild<QRadioButton*>(QStringLiteral("Option4"))->click();
         tour.shoot(&w, QStringLiteral("4-grupod-categoria-d"));
         w.findChild<QRadioButton*>(QStringLiteral("Option1"))->click();
-        {
-            // The build is held at one of its steps while the picture is taken, so that the
-            // progress row shows what a long build shows.
-            std::atomic<bool> reached{false}, shot{false};
-            ui::setWorkStepHook([&](const ProgressStep& step) {
-                if (reached || step.stage != "Clasificando las palomas")
-                    return;
-                reached = true;
-                while (!shot)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            });
-            button(&w, "Command3")->click();
-            QElapsedTimer waited;
-            waited.start();
-            while (!reached && w.working() && waited.elapsed() < 10000)
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-            tour.shoot(&w, QStringLiteral("5-grupod-elaborando"));
-            shot = true;
-            tour.waitBuild(w);
-            ui::setWorkStepHook({});
-        }
+        // The build is held at one of its steps while the picture is taken, so that the progress
+        // row shows what a long build shows.
+        tour.shootWhileHeld(
+            &w, "Clasificando las palomas", QStringLiteral("5-grupod-elaborando"),
+            [&w] { button(&w, "Command3")->click(); }, [&w] { return w.working(); });
+        tour.waitBuild(w);
         auto* list = w.findChild<QTreeView*>(QStringLiteral("ListView1"));
         if (w.ranking()->rows() > 2)
             ui::selectRow(list, 2);
@@ -184,6 +198,20 @@ int runScreenTour(Session& session, const QString& folder)
             poll.stop();
             ui::setDialogHooks(hooks);
         }
+        {
+            // The ranking exported as a workbook: the window answers while it is written.
+            ui::DialogHooks saving = hooks;
+            const QString workbook =
+                QString::fromStdString((session.dataDir() / "clasificacion-grupo-d.xlsx").string());
+            saving.saveFile = [workbook](const QString&, const QString&) { return workbook; };
+            ui::setDialogHooks(saving);
+            tour.shootWhileHeld(
+                &w, "Preparando la lista", QStringLiteral("7d-grupod-exportando"),
+                [&w] { w.findChild<QAction*>(QStringLiteral("ExportarClasificacion"))->trigger(); },
+                [&w] { return w.working(); });
+            tour.shoot(&w, QStringLiteral("7e-grupod-exportado"));
+            ui::setDialogHooks(hooks);
+        }
         // The print preview of the certificate, as if a printer were installed.
         ui::setPrinterAvailableOverride(true);
         ui::setPreviewHook([&tour](QPrintPreviewDialog& preview) {
@@ -211,6 +239,11 @@ int runScreenTour(Session& session, const QString& folder)
             tour.shoot(&c, QStringLiteral("8-clasifg"));
             button(&c, "Command4")->click();
             tour.shoot(&c, QStringLiteral("9-clasifg-documento"));
+            c.box(12)->setText(QString::fromStdString((session.dataDir() / "clasificaciones").string() + "/"));
+            tour.shootWhileHeld(
+                &c, "Grabando el documento", QStringLiteral("9a-clasifg-grabando"),
+                [&c] { button(&c, "Command5")->click(); }, [&c] { return c.working(); });
+            tour.shoot(&c, QStringLiteral("9c-clasifg-grabado"));
         }
         // Another category after the build: the lists are cleared and the outputs disabled.
         w.findChild<QRadioButton*>(QStringLiteral("Option3"))->click();
@@ -227,6 +260,11 @@ int runScreenTour(Session& session, const QString& folder)
         tour.shoot(&w, QStringLiteral("11-grupoc-empezar"));
         button(&w, "Command4")->click();
         tour.shoot(&w, QStringLiteral("12-grupoc-documento"));
+        w.box(16)->setText(QString::fromStdString((session.dataDir() / "certificados").string() + "/"));
+        tour.shootWhileHeld(
+            &w, "Grabando el certificado", QStringLiteral("12a-grupoc-grabando"),
+            [&w] { button(&w, "Command7")->click(); }, [&w] { return w.working(); });
+        tour.shoot(&w, QStringLiteral("12b-grupoc-grabado"));
         // The other sex after the build: the row and history are cleared.
         w.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(1);
         tour.shoot(&w, QStringLiteral("13-grupoc-otro-sexo"));

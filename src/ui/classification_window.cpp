@@ -4,8 +4,10 @@
 #include <exception>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,16 +18,18 @@
 #include "classification/classification_page.hpp"
 #include "classification/classification_source.hpp"
 #include "common/number_text.hpp"
-#include "common/patterns.hpp"
 #include "common/output_destination.hpp"
+#include "common/patterns.hpp"
+#include "common/progress.hpp"
 #include "data/session.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
-#include "ui/list_tools.hpp"
-#include "ui/window_geometry.hpp"
 #include "ui/focus_events.hpp"
+#include "ui/list_tools.hpp"
 #include "ui/output.hpp"
 #include "ui/text_table.hpp"
+#include "ui/window_geometry.hpp"
+#include "ui/work_runner.hpp"
 
 namespace pendolia::ui {
 
@@ -185,11 +189,18 @@ ClassificationWindow::ClassificationWindow(Session& session, ClassificationLoad 
     finder_ = finder;
     connect(exportButton_, &QPushButton::clicked, this, [this] {
         const QString code = QString::fromStdString(trimBlanks(opened_->code));
-        exportList(this, session_, listView1_, QStringLiteral("Clasificación %1").arg(code),
-                   QStringLiteral("Clasificacion %1").arg(code),
-                   {"Nº", "Pais", "Anilla", "N", "S1", "S2", "Socio", "Club", "Hora", "Dia", "Distancia", "Mts/min",
-                    "Coef"});
+        exportList(
+            this, session_, listView1_, QStringLiteral("Clasificación %1").arg(code),
+            QStringLiteral("Clasificacion %1").arg(code),
+            {"Nº", "Pais", "Anilla", "N", "S1", "S2", "Socio", "Club", "Hora", "Dia", "Distancia", "Mts/min", "Coef"},
+            fileWork());
     });
+    runner_ = new WorkRunner(this, QStringLiteral("Detiene el trabajo; un archivo anterior queda como estaba"));
+    noticeRow_ = new QWidget(this);
+    noticeRow_->setObjectName(QStringLiteral("Aviso"));
+    runner_->noticeRow()->setContentsMargins(0, 0, 0, 0);
+    noticeRow_->setLayout(runner_->noticeRow());
+    noticeRow_->setVisible(false);
 
     setTabOrder(finder->box(), listView1_);
     setTabOrder(listView1_, command2_);
@@ -273,10 +284,74 @@ void ClassificationWindow::resizeEvent(QResizeEvent* event)
     }
     finder_->adjustSize();
     finder_->move(8, bottomRow + (kButtonHeight - finder_->height()) / 2);
+    const int noticeHeight = std::max(kButtonHeight, noticeRow_->sizeHint().height());
+    noticeRow_->setGeometry(8, bottomRow + (kButtonHeight - noticeHeight) / 2,
+                            std::max(200, width() - 4 * w - 3 * gap - 10 - gap - 8), noticeHeight);
     prompt_->move((width() - prompt_->width()) / 2, top + (listView1_->height() - prompt_->height()) / 2);
 }
 
-ClassificationWindow::~ClassificationWindow() = default;
+ClassificationWindow::~ClassificationWindow()
+{
+    // Work still running uses the window's list: it stops before the list goes.
+    delete runner_;
+    runner_ = nullptr;
+}
+
+bool ClassificationWindow::working() const
+{
+    return runner_ && runner_->running();
+}
+
+void ClassificationWindow::setControlsEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{listView1_, command1_, prompt_, finder_})
+        w->setEnabled(enabled);
+    command2_->setEnabled(enabled && outputsEnabled_);
+    command4_->setEnabled(enabled && outputsEnabled_);
+    exportButton_->setEnabled(enabled && model_->rows() > 0);
+}
+
+void ClassificationWindow::runWork(const QString& notice, std::function<void()> job, std::function<void()> done)
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    setControlsEnabled(false);
+    finder_->setVisible(false);
+    noticeRow_->setVisible(true);
+    noticeRow_->raise();
+    runner_->start(notice, std::move(job), [this, done = std::move(done)] {
+        runner_->hideNotice();
+        noticeRow_->setVisible(false);
+        finder_->setVisible(true);
+        setControlsEnabled(true);
+        QApplication::restoreOverrideCursor();
+        done();
+        emit workFinished();
+    });
+}
+
+WindowWork ClassificationWindow::fileWork()
+{
+    return {this, [this](const QString& notice, std::function<void()> job, std::function<void()> done) {
+                runWork(notice, std::move(job), std::move(done));
+            }};
+}
+
+void ClassificationWindow::closeEvent(QCloseEvent* event)
+{
+    // A file being written is not left half done: the window closes once it has ended.
+    if (working()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void ClassificationWindow::reject()
+{
+    if (working())
+        return;
+    QDialog::reject();
+}
 
 QLabel* ClassificationWindow::label(const char* name, const QString& caption, int left, int top, int width,
                                     Qt::Alignment align)
@@ -318,8 +393,9 @@ void ClassificationWindow::showLoaded(ClassificationLoad load)
 
     labels_["Label1"]->setText(qtext(failed ? ExtraSettings{}.federacion : form.title));
     labels_["Label2"]->setText(qtext(form.raceName));
-    command2_->setEnabled(!failed && form.outputsEnabled);
-    command4_->setEnabled(!failed && form.outputsEnabled);
+    outputsEnabled_ = !failed && form.outputsEnabled;
+    command2_->setEnabled(outputsEnabled_);
+    command4_->setEnabled(outputsEnabled_);
 
     const RaceHeader& h = form.header;
     if (h.filled) {
@@ -380,6 +456,8 @@ ClassificationForm ClassificationWindow::shownForm() const
 
 void ClassificationWindow::printClassification()
 {
+    if (working())
+        return;
     PageDocument page;
     try {
         page = classificationPage(shownForm(), opened_->source, decimalSign());
@@ -387,8 +465,8 @@ void ClassificationWindow::printClassification()
         showFailure(this, QStringLiteral("No se pudo preparar la clasificación impresa"), e);
         return;
     }
-    printPage(this, session_, page,
-              QStringLiteral("Clasificacion %1.pdf").arg(qtext(trimBlanks(opened_->code))));
+    printPage(this, session_, page, QStringLiteral("Clasificacion %1.pdf").arg(qtext(trimBlanks(opened_->code))),
+              fileWork());
 }
 
 void ClassificationWindow::openDestination()
@@ -400,21 +478,38 @@ void ClassificationWindow::openDestination()
 
 void ClassificationWindow::writeDocument()
 {
+    if (working())
+        return;
     const ClassificationForm form = shownForm();
     const std::string destination = stdtext(text_[12]->text());
     if (!confirmReplace(this, outputTarget(session_.resolver(), destination,
                                            classificationBaseName(form.header.codigo))))
         return; // the prompt stays open for another destination
-    WrittenDocument written;
-    try {
-        written = writeClassificationDocument(form, destination, session_.resolver());
-    } catch (const std::exception& e) {
-        showFailure(this, QStringLiteral("No se pudo grabar el documento"), e);
-        return; // the prompt stays open for another destination
-    }
-    prompt_->setVisible(false);
-    showSaved(this, qtext(written.message), written.path);
-    listView1_->setFocus(Qt::OtherFocusReason);
+    struct Written {
+        WrittenDocument document;
+        std::exception_ptr error;
+    };
+    auto written = std::make_shared<Written>();
+    runWork(
+        QStringLiteral("Grabando el documento, espere por favor. "),
+        [written, form, destination, resolver = session_.resolver()] {
+            try {
+                reportProgress("Grabando el documento");
+                written->document = writeClassificationDocument(form, destination, resolver);
+            } catch (...) {
+                written->error = std::current_exception();
+            }
+        },
+        [this, written] {
+            if (showWorkFailure(this, QStringLiteral("No se pudo grabar el documento"), written->error)) {
+                // The prompt stays open for another destination.
+                text_[12]->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            prompt_->setVisible(false);
+            showSaved(this, qtext(written->document.message), written->document.path);
+            listView1_->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 } // namespace pendolia::ui

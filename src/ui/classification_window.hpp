@@ -1,7 +1,9 @@
 #pragma once
 // The race classification window `Clasifg`: the header and prize list of the race chosen in a
-// pigeon's history, its printout and its text document.
+// pigeon's history, its printout and its text document. The document and "Exportar" are written
+// on a worker thread, with the notice row along the bottom meanwhile.
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ class RaceSourceCache;
 namespace pendolia::ui {
 
 class TextTableModel;
+class WorkRunner;
+struct WindowWork;
 
 // A race read for the window: what was read, or why it could not be.
 struct ClassificationLoad {
@@ -55,9 +59,17 @@ public:
     QLineEdit* box(int n) const { return text_.at(n); }
     TextTableModel* list() const { return model_; }
     QTreeView* listView() const { return listView1_; }
+    // True while a file is written on the worker thread (until its end is handled).
+    bool working() const;
+
+signals:
+    // A file written on the worker thread has ended and its end has been handled.
+    void workFinished();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     void showLoaded(ClassificationLoad load);
@@ -65,6 +77,12 @@ private:
     void printClassification();
     void openDestination();
     void writeDocument();
+    // Runs `job` on the worker thread with the controls off and the notice row up; `done` when
+    // it has ended, with the controls back.
+    void runWork(const QString& notice, std::function<void()> job, std::function<void()> done);
+    // runWork for a file (printPage, exportList).
+    WindowWork fileWork();
+    void setControlsEnabled(bool enabled);
     void fitColumns();
 
     QLabel* label(const char* name, const QString& caption, int left, int top, int width,
@@ -86,6 +104,9 @@ private:
     QPushButton* command6_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QWidget* finder_ = nullptr;
+    WorkRunner* runner_ = nullptr;
+    QWidget* noticeRow_ = nullptr; // along the bottom, in the finder's place, while work runs
+    bool outputsEnabled_ = false;  // the race read can be printed and written
 };
 
 } // namespace pendolia::ui

@@ -1,7 +1,5 @@
 #include "ui/group_window.hpp"
 
-#include <atomic>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -14,15 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <QTreeView>
 
 #include "classification/classification_source.hpp"
 #include "common/patterns.hpp"
-#include "common/progress.hpp"
 #include "data/session.hpp"
 #include "explain/explanation.hpp"
 #include "ui/classification_window.hpp"
@@ -32,43 +26,6 @@
 #include "ui/window_geometry.hpp"
 
 namespace pendolia::ui {
-
-// What the worker thread and the window share while work runs: the last step reported, and the
-// operator's request to stop.
-struct GroupWindow::WorkState {
-    std::atomic<bool> cancel{false};
-    std::mutex mutex;
-    std::string stage;
-    std::uint64_t done = 0;
-    std::uint64_t total = 0;
-    bool fresh = false; // a step not shown yet
-};
-
-namespace {
-
-// How often the window shows the worker's last step.
-constexpr int kProgressPaceMs = 100;
-
-std::function<void(const ProgressStep&)>& workStepHook()
-{
-    static std::function<void(const ProgressStep&)> hook;
-    return hook;
-}
-
-// The stop request of the work running on this thread, if it is a window's worker thread.
-thread_local const std::atomic<bool>* currentCancel = nullptr;
-
-} // namespace
-
-void setWorkStepHook(std::function<void(const ProgressStep&)> hook)
-{
-    workStepHook() = std::move(hook);
-}
-
-bool workCancelRequested()
-{
-    return currentCancel && currentCancel->load();
-}
 
 GroupWindow::GroupWindow(Session& session, const QString& objectName, const QString& title, QWidget* parent)
     : QDialog(parent), session_(session)
@@ -81,12 +38,9 @@ GroupWindow::GroupWindow(Session& session, const QString& objectName, const QStr
 
 GroupWindow::~GroupWindow()
 {
-    if (worker_) {
-        cancelWork();
-        worker_->wait();
-        delete worker_;
-        worker_ = nullptr;
-    }
+    // The work may still use the window's lists: it stops before they go.
+    delete runner_;
+    runner_ = nullptr;
     if (busy_)
         endBusy();
 }
@@ -130,40 +84,10 @@ void GroupWindow::showStoredOnly(std::initializer_list<QLineEdit*> boxes)
 
 QHBoxLayout* GroupWindow::makeNoticeRow()
 {
-    auto* row = new QHBoxLayout;
-    noticeFrame_ = new QGroupBox(this);
-    noticeFrame_->setObjectName(QStringLiteral("Frame2"));
-    auto* notice = new QHBoxLayout(noticeFrame_);
-    notice->setContentsMargins(6, 2, 6, 2);
-    auto* label8 = new QLabel(QStringLiteral("Elaborando Tabla , Espere por Favor. "), noticeFrame_);
-    label8->setObjectName(QStringLiteral("Label8"));
-    QFont bold = label8->font();
-    bold.setBold(true);
-    label8->setFont(bold);
-    notice->addWidget(label8);
-    noticeLabel_ = label8;
-    stageLabel_ = new QLabel(noticeFrame_);
-    stageLabel_->setObjectName(QStringLiteral("Etapa"));
-    // The step takes the room there is, never more: a long path must not widen the window.
-    stageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    stageLabel_->setMinimumWidth(180);
-    notice->addWidget(stageLabel_, 1);
-    noticeFrame_->setVisible(false);
-    progressBar_ = new QProgressBar(this);
-    progressBar_->setObjectName(QStringLiteral("raya"));
-    progressBar_->setVisible(false);
-    cancelButton_ = makeButton(QStringLiteral("Cancela&r"), QStringLiteral("Cancelar"));
-    cancelButton_->setToolTip(
-        QStringLiteral("Detiene el cálculo; las tablas y la lista anteriores quedan como estaban"));
-    cancelButton_->setVisible(false);
-    connect(cancelButton_, &QPushButton::clicked, this, &GroupWindow::cancelWork);
-    progressTimer_ = new QTimer(this);
-    progressTimer_->setInterval(kProgressPaceMs);
-    connect(progressTimer_, &QTimer::timeout, this, &GroupWindow::showProgress);
-    row->addWidget(noticeFrame_, 3);
-    row->addWidget(progressBar_, 1);
-    row->addWidget(cancelButton_);
-    return row;
+    runner_ = new WorkRunner(
+        this, QStringLiteral("Detiene el cálculo; las tablas y la lista anteriores quedan como estaban"));
+    progressBar_ = runner_->progressBar();
+    return runner_->noticeRow();
 }
 
 void GroupWindow::makeLists(std::vector<ListColumn> rankingColumns, std::vector<ListColumn> historyColumns)
@@ -203,14 +127,13 @@ QPushButton* GroupWindow::makeExportButton(const QString& name)
     ranking->setObjectName(QStringLiteral("ExportarClasificacion"));
     QAction* history = menu->addAction(QStringLiteral("&Historial de la paloma..."));
     history->setObjectName(QStringLiteral("ExportarHistorial"));
-    connect(ranking, &QAction::triggered, this, [this, name] {
-        exportList(this, session_, rankingView_, windowTitle(), name);
-    });
-    connect(history, &QAction::triggered, this, [this, name] {
+    connect(ranking, &QAction::triggered, this,
+            [this, name] { exportList(this, session_, rankingView_, windowTitle(), name, {}, fileWork()); });
+    connect(history, &QAction::triggered, this, [this] {
         const int r = selectedRow(rankingView_);
         const QString ring = QString::fromStdString(rankingModel_->cell(r < 0 ? 0 : r, 1)).trimmed();
         exportList(this, session_, historyView_, QStringLiteral("Historial %1").arg(ring),
-                   QStringLiteral("Historial %1").arg(ring));
+                   QStringLiteral("Historial %1").arg(ring), {}, fileWork());
     });
     exportButton_->setMenu(menu);
     return exportButton_;
@@ -227,131 +150,40 @@ void GroupWindow::runWork(const QString& notice, std::function<void()> job, std:
 {
     busy_ = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    noticeLabel_->setText(notice);
-    stageLabel_->clear();
-    noticeFrame_->setVisible(true);
-    // Until the first step comes, the bar only says that work runs.
-    progressBar_->setRange(0, 0);
-    progressBar_->setVisible(true);
-    cancelButton_->setEnabled(true);
-    cancelButton_->setVisible(true);
     setControlsEnabled(false);
-    repaint();
-    done_ = std::move(done);
-    work_ = std::make_shared<WorkState>();
-    std::shared_ptr<WorkState> state = work_;
-    worker_ = QThread::create([state, job = std::move(job)] {
-        currentCancel = &state->cancel;
-        // The steps go to the window through `state`; a cancel stops the job at its next report.
-        const ProgressListener listener([state](const ProgressStep& step) {
-            if (const auto& hook = workStepHook())
-                hook(step);
-            if (state->cancel.load())
-                throw WorkCancelled();
-            if (step.pulse)
-                return;
-            const std::lock_guard<std::mutex> lock(state->mutex);
-            state->stage.assign(step.stage);
-            state->done = step.done;
-            state->total = step.total;
-            state->fresh = true;
-        });
-        job();
+    runner_->start(notice, std::move(job), [this, done = std::move(done)] {
+        done();
+        emit workFinished();
     });
-    QThread* thread = worker_;
-    connect(worker_, &QThread::finished, this, [this, thread] { workEnded(thread); });
-    progressTimer_->start();
-    worker_->start();
+    repaint();
+}
+
+WindowWork GroupWindow::fileWork()
+{
+    return {this, [this](const QString& notice, std::function<void()> job, std::function<void()> done) {
+                runWork(notice, std::move(job), [this, done = std::move(done)] {
+                    controlsBack();
+                    endBusy();
+                    done();
+                });
+            }};
 }
 
 void GroupWindow::cancelWork()
 {
-    if (!work_ || !worker_)
-        return;
-    work_->cancel = true;
-    cancelButton_->setEnabled(false);
-    stageLabel_->setText(QStringLiteral("Cancelando..."));
-}
-
-bool GroupWindow::isCancel(const std::exception_ptr& error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const WorkCancelled&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-void GroupWindow::showProgress()
-{
-    if (!work_ || work_->cancel.load())
-        return;
-    std::string stage;
-    std::uint64_t done = 0, total = 0;
-    {
-        const std::lock_guard<std::mutex> lock(work_->mutex);
-        if (!work_->fresh)
-            return;
-        work_->fresh = false;
-        stage = work_->stage;
-        done = work_->done;
-        total = work_->total;
-    }
-    QString text = qtext(stage);
-    if (total > 0) {
-        // A count the bar can follow.
-        progressBar_->setRange(0, 1000);
-        progressBar_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
-        text += QStringLiteral(": %1 de %2").arg(done).arg(total);
-    } else {
-        // Rows read so far: how many there are comes only at the end, so the bar runs on.
-        progressBar_->setRange(0, 0);
-        if (done > 0)
-            text += QStringLiteral(": %L1 filas").arg(done);
-    }
-    // A long path loses its middle, so that the file name and the count stay in sight.
-    stageLabel_->setToolTip(text);
-    stageLabel_->setText(stageLabel_->fontMetrics().elidedText(text, Qt::ElideMiddle, stageLabel_->width()));
-}
-
-void GroupWindow::workEnded(QThread* thread)
-{
-    if (worker_ != thread)
-        return; // already handled (the window waited for it while closing)
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
-    progressTimer_->stop();
-    work_.reset();
-    cancelButton_->setVisible(false);
-    stageLabel_->clear();
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    auto done = std::move(done_);
-    done_ = nullptr;
-    done();
-    emit workFinished();
+    runner_->cancel();
 }
 
 bool GroupWindow::stopWorkToClose()
 {
-    if (!worker_)
+    if (!working())
         return !busy_; // a ranking being put on screen: a moment, not a question
     if (!askYesNo(this, QStringLiteral("Atención"),
                   QStringLiteral("¿Cancelar el cálculo en curso? Las tablas y la lista anteriores quedan como "
                                  "estaban.")))
         return false;
     // The work may have ended while the question was up.
-    if (worker_) {
-        QThread* thread = worker_;
-        cancelWork();
-        thread->wait();
-        workEnded(thread);
-    }
+    runner_->stopAndFinish();
     return !busy_;
 }
 
@@ -364,9 +196,7 @@ void GroupWindow::controlsBack()
 
 void GroupWindow::endBusy()
 {
-    noticeFrame_->setVisible(false);
-    progressBar_->setVisible(false);
-    cancelButton_->setVisible(false);
+    runner_->hideNotice();
     QApplication::restoreOverrideCursor();
     busy_ = false;
 }
@@ -477,16 +307,9 @@ void GroupWindow::showExplanation(const explain::ExplainRequest& request)
         [this, result, ring = request.ring] {
             controlsBack();
             endBusy();
-            if (isCancel(result->error))
+            if (showWorkFailure(this, QStringLiteral("No se pudieron leer los resultados de ") + qtext(ring),
+                                result->error))
                 return;
-            if (result->error) {
-                try {
-                    std::rethrow_exception(result->error);
-                } catch (const std::exception& e) {
-                    showFailure(this, QStringLiteral("No se pudieron leer los resultados de ") + qtext(ring), e);
-                }
-                return;
-            }
             ExplainDialog dialog(session_, std::move(*result->explanation), this);
             dialog.exec();
         });

@@ -23,6 +23,7 @@
 #include "data/build_record.hpp"
 #include "scoring/listing.hpp"
 #include "ui/text_table.hpp"
+#include "ui/work_runner.hpp"
 
 class QGroupBox;
 class QHBoxLayout;
@@ -30,14 +31,11 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QThread;
-class QTimer;
 class QTreeView;
 
 namespace pendolia {
 class RaceSourceCache;
 class Session;
-struct ProgressStep;
 } // namespace pendolia
 namespace pendolia::explain {
 struct ExplainRequest;
@@ -46,12 +44,6 @@ struct ExplainRequest;
 namespace pendolia::ui {
 
 class RingFinder;
-
-// Runs on the worker thread at each step the work reports, before the window may stop it there
-// (tests hold the work at a step with it); empty: none.
-void setWorkStepHook(std::function<void(const ProgressStep&)> hook);
-// On a window's worker thread: true once "Cancelar" (or closing the window) asked its work to stop.
-bool workCancelRequested();
 
 class GroupWindow : public QDialog {
     Q_OBJECT
@@ -62,13 +54,13 @@ public:
     // runs on the worker thread.
     bool busy() const { return busy_; }
     // True while work runs on the worker thread (until its end is handled on the window's thread).
-    bool working() const { return worker_ != nullptr; }
+    bool working() const { return runner_ && runner_->running(); }
     // Asks the work on the worker thread to stop at its next progress report ("Cancelar").
     void cancelWork();
     // The row of a build: notice, stage, progress bar and "Cancelar" (tests and the screen tour).
-    QLabel* stageLabel() const { return stageLabel_; }
+    QLabel* stageLabel() const { return runner_->stageLabel(); }
     QProgressBar* progressBar() const { return progressBar_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* cancelButton() const { return runner_->cancelButton(); }
     // The box whose object name is "TextN" (tests and the screen tour find boxes by the names of
     // the form), and the lists (tests).
     QLineEdit* box(int n) const;
@@ -111,10 +103,12 @@ protected:
     // and a cancelled one fails with WorkCancelled. "Cancelar", and closing the window when the
     // operator agrees, stop the job at its next progress report.
     void runWork(const QString& notice, std::function<void()> job, std::function<void()> done);
+    // runWork for a file: the controls come back when it ends, before its message (printPage).
+    WindowWork fileWork();
     // runWork with the notice of a build.
     void runBuild(std::function<void()> job, std::function<void()> done);
     // True when `error` is the stop that "Cancelar" asked for.
-    static bool isCancel(const std::exception_ptr& error);
+    static bool isCancel(const std::exception_ptr& error) { return isWorkCancel(error); }
     // The end of a build: pointer back, not busy.
     void endBusy();
     // Enables or disables the controls during a build; the subclass names them.
@@ -147,7 +141,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
     Session& session_;
-    QGroupBox* noticeFrame_ = nullptr;   // Frame2
     QProgressBar* progressBar_ = nullptr; // raya
     TextTableModel* rankingModel_ = nullptr;
     TextTableModel* historyModel_ = nullptr;
@@ -165,25 +158,14 @@ protected:
     std::optional<BuildRecord> shownBuild_;
 
 private:
-    struct WorkState;
-    // The end of the work of `thread`, handled once on the window's thread.
-    void workEnded(QThread* thread);
-    // Shows the last step the worker reported.
-    void showProgress();
     // While work runs: asks whether to cancel it; when the operator agrees, cancels it and waits
     // for its end. True when the window may close.
     bool stopWorkToClose();
 
-    std::vector<QLineEdit*> boxes_;       // every box makeBox() made, for box()
-    QLabel* noticeLabel_ = nullptr;       // Label8
-    QLabel* stageLabel_ = nullptr;        // Etapa
-    QPushButton* cancelButton_ = nullptr; // Cancelar
-    QTimer* progressTimer_ = nullptr;
-    std::shared_ptr<WorkState> work_;
+    std::vector<QLineEdit*> boxes_; // every box makeBox() made, for box()
+    WorkRunner* runner_ = nullptr;  // the notice row and the worker thread
     // The races read for "Clasificaciones", kept while their files are unchanged.
     std::shared_ptr<RaceSourceCache> raceSources_;
-    QThread* worker_ = nullptr;
-    std::function<void()> done_;
     bool busy_ = false;
 };
 

@@ -16,13 +16,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "data/session.hpp"
+#include "certificate/certificate.hpp"
+#include "certificate/certificate_file.hpp"
 #include "common/number_text.hpp"
 #include "common/output_destination.hpp"
 #include "common/patterns.hpp"
+#include "common/progress.hpp"
 #include "common/ring.hpp"
-#include "certificate/certificate_file.hpp"
-#include "certificate/certificate.hpp"
+#include "data/session.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/enter_as_tab.hpp"
 #include "ui/explain_dialog.hpp"
@@ -474,7 +475,7 @@ void GrupoCWindow::printCertificate()
     // The history's selection ends on its last row, as the page walks it.
     if (historyModel_->rows() > 0)
         selectRow(historyView_, historyModel_->rows() - 1);
-    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)));
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)), fileWork());
 }
 
 void GrupoCWindow::openCertificateFile()
@@ -486,7 +487,7 @@ void GrupoCWindow::openCertificateFile()
 
 void GrupoCWindow::writeCertificateFile()
 {
-    if (ranking_.empty() || !buildStillCurrent())
+    if (busy() || ranking_.empty() || !buildStillCurrent())
         return;
     const int selected = selectedRow(rankingView_);
     const std::size_t r = selected >= 0 ? static_cast<std::size_t>(selected) : 0;
@@ -495,21 +496,42 @@ void GrupoCWindow::writeCertificateFile()
     // only when the operator agrees.
     if (!confirmReplace(this, outputTarget(session_.resolver(), folder, groupc::certificateFileName())))
         return; // the frame stays open for another folder
-    WrittenFile written;
+    groupc::CertificateFileInput input;
     try {
         const groupd::CertificateInput in = groupd::certificateInput(
             *shownBuild_, ranking_.at(r), history_, shownBuild_->sex, session_.today(), session_.settings().loadExtra());
-        written = groupc::writeCertificateFile(session_.resolver(), folder, groupc::certificateFileInput(in));
+        input = groupc::certificateFileInput(in);
     } catch (const std::exception& e) {
         showFailure(this, QStringLiteral("No se pudo grabar el certificado"), e);
         return; // the frame stays open for another folder
     }
-    if (historyModel_->rows() > 0)
-        selectRow(historyView_, historyModel_->rows() - 1);
-    routeFrame_->setVisible(false);
-    showSaved(this, qtext(written.message), written.file);
-    selectRow(rankingView_, 0);
-    rankingView_->setFocus(Qt::OtherFocusReason);
+    struct Written {
+        WrittenFile file;
+        std::exception_ptr error;
+    };
+    auto written = std::make_shared<Written>();
+    runWork(
+        QStringLiteral("Grabando el certificado, espere por favor. "),
+        [written, folder, input = std::move(input), resolver = session_.resolver()] {
+            try {
+                reportProgress("Grabando el certificado");
+                written->file = groupc::writeCertificateFile(resolver, folder, input);
+            } catch (...) {
+                written->error = std::current_exception();
+            }
+        },
+        [this, written] {
+            controlsBack();
+            endBusy();
+            if (showWorkFailure(this, QStringLiteral("No se pudo grabar el certificado"), written->error))
+                return; // the frame stays open for another folder
+            if (historyModel_->rows() > 0)
+                selectRow(historyView_, historyModel_->rows() - 1);
+            routeFrame_->setVisible(false);
+            showSaved(this, qtext(written->file.message), written->file.file);
+            selectRow(rankingView_, 0);
+            rankingView_->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 void GrupoCWindow::closeCertificateFile()

@@ -563,7 +563,7 @@ void GrupoDWindow::printCertificate()
         showFailure(this, QStringLiteral("No se pudo preparar el certificado"), e);
         return;
     }
-    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)));
+    printPage(this, session_, page, QStringLiteral("certificado %1.pdf").arg(qtext(ring)), fileWork());
 }
 
 void GrupoDWindow::openTextList()
@@ -605,16 +605,8 @@ void GrupoDWindow::writeTextList()
         [this, written] {
             controlsBack();
             endBusy();
-            if (isCancel(written->error))
-                return; // the frame stays open
-            if (written->error) {
-                try {
-                    std::rethrow_exception(written->error);
-                } catch (const std::exception& e) {
-                    showFailure(this, QStringLiteral("No se pudo grabar el listado"), e);
-                }
+            if (showWorkFailure(this, QStringLiteral("No se pudo grabar el listado"), written->error))
                 return; // the frame stays open for another folder
-            }
             routeFrame_->setVisible(false);
             showSaved(this, qtext(written->file.message), written->file.file);
             if (rankingModel_->rows() > 0)

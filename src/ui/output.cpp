@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "common/checked_write.hpp"
 #include "common/output_destination.hpp"
+#include "common/progress.hpp"
 #include "data/session.hpp"
 #include "render/page_renderer.hpp"
 #include "ui/dialogs.hpp"
@@ -34,7 +37,8 @@ std::function<void(QPrintPreviewDialog&)>& previewHook()
 void setPrinterAvailableOverride(std::optional<bool> available) { printerOverride() = available; }
 void setPreviewHook(std::function<void(QPrintPreviewDialog&)> hook) { previewHook() = std::move(hook); }
 
-bool savePagePdf(QWidget* parent, Session& session, const PageDocument& page, const QString& pdfName)
+bool savePagePdf(QWidget* parent, Session& session, const PageDocument& page, const QString& pdfName,
+                 const WindowWork& work)
 {
     const QString suggested = QString::fromStdString((session.dataDir() / pdfName.toStdString()).string());
     const QString chosen = askSaveFile(parent, QStringLiteral("Guardar como PDF"), suggested,
@@ -42,17 +46,38 @@ bool savePagePdf(QWidget* parent, Session& session, const PageDocument& page, co
     if (chosen.isEmpty())
         return false;
     const std::filesystem::path file(chosen.toStdString());
+    const QString failed = QStringLiteral("No se pudo guardar el archivo PDF ") + chosen;
+    if (work) {
+        // The pages are drawn from a copy: the window may let go of its own meanwhile.
+        auto failure = std::make_shared<std::exception_ptr>();
+        work.run(
+            QStringLiteral("Grabando el PDF, espere por favor. "),
+            [document = page, file, failure] {
+                try {
+                    reportProgress("Grabando el PDF " + fullPathText(file));
+                    renderToPdf(document, file);
+                } catch (...) {
+                    *failure = std::current_exception();
+                }
+            },
+            [window = work.window, file, failed, failure] {
+                if (!showWorkFailure(window, failed, *failure))
+                    showSaved(window, qtext(savedFileMessage(file)), file);
+            });
+        return true;
+    }
     try {
         renderToPdf(page, file);
     } catch (const std::exception& e) {
-        showFailure(parent, QStringLiteral("No se pudo guardar el archivo PDF ") + chosen, e);
+        showFailure(parent, failed, e);
         return false;
     }
     showSaved(parent, qtext(savedFileMessage(file)), file);
     return true;
 }
 
-void printPage(QWidget* parent, Session& session, const PageDocument& page, const QString& pdfName)
+void printPage(QWidget* parent, Session& session, const PageDocument& page, const QString& pdfName,
+               const WindowWork& work)
 {
     bool printer = false;
     try {
@@ -63,7 +88,7 @@ void printPage(QWidget* parent, Session& session, const PageDocument& page, cons
     if (!printer) {
         showMessage(parent, QStringLiteral("Aviso"),
                     QStringLiteral("No hay ninguna impresora instalada.\nSe guardará como archivo PDF."));
-        savePagePdf(parent, session, page, pdfName);
+        savePagePdf(parent, session, page, pdfName, work);
         return;
     }
 
@@ -87,8 +112,8 @@ void printPage(QWidget* parent, Session& session, const PageDocument& page, cons
         QAction* pdf = tools->addAction(QStringLiteral("Guardar PDF"));
         pdf->setObjectName(QStringLiteral("GuardarPDF"));
         pdf->setToolTip(QStringLiteral("Guarda las páginas como archivo PDF"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &session, &page, &pdfName] {
-            if (savePagePdf(&preview, session, page, pdfName))
+        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &session, &page, &pdfName, &work] {
+            if (savePagePdf(&preview, session, page, pdfName, work))
                 preview.accept();
         });
     }

@@ -323,6 +323,15 @@ QString selectedRowsText(const QTreeView* view)
 ExportTable shownTable(const QTreeView* view, const std::string& title, const std::vector<std::string>& headings)
 {
     const TextTableModel* model = listModel(view);
+    ExportTable table = shownTableHead(view, title, headings);
+    for (int r : shownRows(view))
+        table.rows.push_back(model->row(r));
+    return table;
+}
+
+ExportTable shownTableHead(const QTreeView* view, const std::string& title, const std::vector<std::string>& headings)
+{
+    const TextTableModel* model = listModel(view);
     ExportTable table;
     table.title = title;
     table.decimalSign = decimalSign();
@@ -331,8 +340,6 @@ ExportTable shownTable(const QTreeView* view, const std::string& title, const st
         table.columns.push_back(
             {c < headings.size() ? headings[c] : col.heading.trimmed().toStdString(), col.kind});
     }
-    for (int r : shownRows(view))
-        table.rows.push_back(model->row(r));
     return table;
 }
 

@@ -90,6 +90,9 @@ QString selectedRowsText(const QTreeView* view);
 // where given (a heading the screen shortens).
 ExportTable shownTable(const QTreeView* view, const std::string& title,
                        const std::vector<std::string>& headings = {});
+// The same without its rows: title, headings, kinds and decimal sign.
+ExportTable shownTableHead(const QTreeView* view, const std::string& title,
+                           const std::vector<std::string>& headings = {});
 
 // The next model row after model row `after` (in the order shown, wrapping round; -1 starts at
 // the top) whose cell in `column` is `ring` (blanks around disregarded), else the first whose

@@ -162,6 +162,7 @@ TEST_F(ClassificationWindowTest, SiWritesTheDocumentOfTheListShown)
     showActive(&window);
     QTest::mouseClick(button(&window, 4), Qt::LeftButton);
     QTest::mouseClick(button(&window, 5), Qt::LeftButton); // "&Si" with "A:"
+    waitForWork(window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
     // The message names the full path written.
@@ -177,6 +178,7 @@ TEST_F(ClassificationWindowTest, SiWritesTheDocumentOfTheListShown)
     QTest::mouseClick(button(&window, 4), Qt::LeftButton);
     window.box(12)->setText(QString::fromStdString((federation.dataDir() / "no" / "hay").string() + "/"));
     QTest::mouseClick(button(&window, 5), Qt::LeftButton);
+    waitForWork(window);
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("Aviso"));
     EXPECT_TRUE(window.findChild<QGroupBox*>(QStringLiteral("Frame1"))->isVisible());
@@ -189,6 +191,7 @@ TEST_F(ClassificationWindowTest, ImpresoraWithoutAPrinterWritesAPdf)
     const std::filesystem::path pdf = federation.dataDir() / "clasificacion.pdf";
     dialogs.saveAnswer = QString::fromStdString(pdf.string());
     QTest::mouseClick(button(&window, 2), Qt::LeftButton);
+    waitForWork(window);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
 }

@@ -1,5 +1,5 @@
 // What the operator of a desktop program expects of every window: lists that sort, find, copy and
-// export; Enter on a focused button; one Alt letter per control; Esc that asks before a ranking
+// export; files written while the window goes on answering; Enter on a focused button; one Alt letter per control; Esc that asks before a ranking
 // goes; print preview; read-only boxes for stored conditions; windows that fit a 1366x768 screen
 // and come back at their size; a first start that offers the next step; Qt's texts in Spanish.
 #include <set>
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -24,6 +25,8 @@
 #include "app/main_window.hpp"
 #include "common/number_text.hpp"
 #include "common/table_export.hpp"
+#include "groupd/group_d.hpp"
+#include "support/unwritable.hpp"
 #include "ui/classification_window.hpp"
 #include "ui/config_window.hpp"
 #include "ui/grupo_c_window.hpp"
@@ -241,6 +244,7 @@ TEST_F(DesktopTest, ExportWritesTheListShownAsCsvAndWorkbook)
     const fs::path csv = federation.dataDir() / "lista.csv";
     dialogs.saveAnswer = QString::fromStdString(csv.string());
     ranking->trigger();
+    waitForWork(window);
     const std::string bytes = readFile(csv);
     EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(bytes.find("Orden;Anilla;Licencia;Socio;Club;Km;Conc;Coef\r\n3;07-300;"), std::string::npos) << bytes;
@@ -253,6 +257,7 @@ TEST_F(DesktopTest, ExportWritesTheListShownAsCsvAndWorkbook)
     const fs::path xlsx = federation.dataDir() / "historial.xlsx";
     dialogs.saveAnswer = QString::fromStdString((federation.dataDir() / "historial").string());
     history->trigger();
+    waitForWork(window);
     ASSERT_TRUE(fs::exists(xlsx));
     const auto sheet = readXlsx(xlsx);
     if (!sheet)
@@ -266,6 +271,230 @@ TEST_F(DesktopTest, ExportWritesTheListShownAsCsvAndWorkbook)
     const std::size_t shown = dialogs.messages.size();
     ranking->trigger();
     EXPECT_EQ(dialogs.messages.size(), shown);
+}
+
+// ---- Files written in the background ---------------------------------------------------------
+
+// A window as a case of the table below: the window, and whether work runs on its worker thread.
+struct OpenWindow {
+    std::unique_ptr<QWidget> window;
+    std::function<bool()> working;
+};
+
+OpenWindow openGrupoD(Session& session)
+{
+    auto* window = new GrupoDWindow(session);
+    OpenWindow open{std::unique_ptr<QWidget>(window), [window] { return window->working(); }};
+    showActive(window);
+    empezar(*window);
+    return open;
+}
+
+OpenWindow openGrupoC(Session& session)
+{
+    auto* window = new GrupoCWindow(session);
+    OpenWindow open{std::unique_ptr<QWidget>(window), [window] { return window->working(); }};
+    showActive(window);
+    focusControl(window->box(15));
+    QTest::keyClicks(window->box(15), QStringLiteral("06-100"));
+    button(window, "Command3")->click();
+    waitBuild(*window);
+    return open;
+}
+
+OpenWindow openRace(Session& session)
+{
+    // The race of the history of the pigeon judged by Grupo D.
+    groupd::runGroupD(session, groupd::groupDInputs(groupd::groupDBoxes(session.settings().loadConditions().value(),
+                                                                        groupd::Category::A),
+                                                    groupd::Category::A, ""));
+    auto* window = new ui::ClassificationWindow(session, "0702");
+    OpenWindow open{std::unique_ptr<QWidget>(window), [window] { return window->working(); }};
+    showActive(window);
+    return open;
+}
+
+// Types `folder` in the route box `box` of the open prompt and presses `accept`.
+void writeToFolder(QWidget& window, const char* open, int box, const char* accept, const fs::path& folder)
+{
+    QTest::mouseClick(button(&window, open), Qt::LeftButton);
+    auto* route = window.findChild<QLineEdit*>(QStringLiteral("Text%1").arg(box));
+    route->setText(QString::fromStdString(folder.string() + "/"));
+    QTest::mouseClick(button(&window, accept), Qt::LeftButton);
+}
+
+// Every file a window writes is written on its worker thread. Held at its first step, the click
+// has already returned to the event loop: the notice row is up, the controls that could start
+// other work are off, nothing is written and nothing said yet. Let go, the file is written as
+// before and the message names its full path; the controls come back. "Cancelar" at that step
+// writes nothing. A folder that cannot be written gives its Spanish failure, and the prompt of
+// the folder stays open for another.
+TEST_F(DesktopTest, EveryFileIsWrittenOnTheWorkerThreadWhileTheWindowAnswers)
+{
+    const std::vector<QString> groupControls = {"Command1", "Command2",  "Command3", "Command4",
+                                                "Exportar", "ListView1", "ListView2"};
+    const struct {
+        const char* name;
+        std::function<OpenWindow(Session&)> open;
+        const char* stage; // the first step of the write
+        // Starts the write into `folder` (the prompt answered with `dialogs`); the file it writes.
+        std::function<fs::path(QWidget&, Dialogs&, const fs::path& folder)> start;
+        std::vector<QString> offWhileWriting;
+        std::string holds;       // a text the file holds
+        QString failure;         // how the message of a failure begins
+        const char* promptStays; // the frame left open by a failure, if any
+        std::size_t notices = 0; // messages before the write starts ("no printer")
+    } cases[] = {
+        {"Clasificación: Documento",
+         openRace,
+         "Grabando el documento",
+         [](QWidget& w, Dialogs&, const fs::path& folder) {
+             writeToFolder(w, "Command4", 12, "Command5", folder);
+             return folder / "Claf0702.txt";
+         },
+         {"Command1", "Command2", "Command4", "Command5", "Exportar", "ListView1"},
+         "06-100",
+         "No se pudo grabar el documento",
+         "Frame1"},
+        {"Clasificación: Exportar",
+         openRace,
+         "Preparando la lista",
+         [](QWidget& w, Dialogs& d, const fs::path& folder) {
+             d.saveAnswer = QString::fromStdString((folder / "carrera.csv").string());
+             QTest::mouseClick(button(&w, "Exportar"), Qt::LeftButton);
+             return folder / "carrera.csv";
+         },
+         {"Command1", "Command2", "Command4", "Exportar", "ListView1"},
+         ";06-100;",
+         "No se pudo exportar la lista",
+         nullptr},
+        {"Grupo C: Documento",
+         openGrupoC,
+         "Grabando el certificado",
+         [](QWidget& w, Dialogs&, const fs::path& folder) {
+             writeToFolder(w, "Command4", 16, "Command7", folder);
+             return folder / "sport C .txt";
+         },
+         {"Command1", "Command2", "Command3", "Command4", "Command5", "Command7", "Exportar", "ListView1", "ListView2"},
+         "HISTORIAL PUNTUABLE",
+         "No se pudo grabar el certificado",
+         "Frame4"},
+        {"Grupo C: Exportar", openGrupoC, "Preparando la lista",
+         [](QWidget& w, Dialogs& d, const fs::path& folder) {
+             d.saveAnswer = QString::fromStdString((folder / "grupo-c").string());
+             w.findChild<QAction*>(QStringLiteral("ExportarClasificacion"))->trigger();
+             return folder / "grupo-c.xlsx";
+         },
+         groupControls, "PK\x03\x04", "No se pudo exportar la lista", nullptr},
+        {"Grupo D: Exportar", openGrupoD, "Preparando la lista",
+         [](QWidget& w, Dialogs& d, const fs::path& folder) {
+             d.saveAnswer = QString::fromStdString((folder / "historial.csv").string());
+             w.findChild<QAction*>(QStringLiteral("ExportarHistorial"))->trigger();
+             return folder / "historial.csv";
+         },
+         groupControls, "0601;Alcala;", "No se pudo exportar la lista", nullptr},
+        {"Grupo D: Documento", openGrupoD, "Grabando el listado",
+         [](QWidget& w, Dialogs&, const fs::path& folder) {
+             writeToFolder(w, "Command4", 8, "Command5", folder);
+             return folder / "sport DCategoria A.txt";
+         },
+         groupControls, "07-300", "No se pudo grabar el listado", "Frame5"},
+        // Without a printer, a printout goes to a PDF file.
+        {"Clasificación: Impresora",
+         openRace,
+         "Grabando el PDF",
+         [](QWidget& w, Dialogs& d, const fs::path& folder) {
+             d.saveAnswer = QString::fromStdString((folder / "carrera.pdf").string());
+             QTest::mouseClick(button(&w, "Command2"), Qt::LeftButton);
+             return folder / "carrera.pdf";
+         },
+         {"Command1", "Command2", "Command4", "Exportar", "ListView1"},
+         "%PDF-",
+         "No se pudo guardar el archivo PDF",
+         nullptr,
+         1},
+        {"Grupo D: Imprimir", openGrupoD, "Grabando el PDF",
+         [](QWidget& w, Dialogs& d, const fs::path& folder) {
+             d.saveAnswer = QString::fromStdString((folder / "certificado.pdf").string());
+             QTest::mouseClick(button(&w, "Command2"), Qt::LeftButton);
+             return folder / "certificado.pdf";
+         },
+         groupControls, "%PDF-", "No se pudo guardar el archivo PDF", nullptr, 1},
+        {"Grupo C: Imprimir", openGrupoC, "Grabando el PDF",
+         [](QWidget& w, Dialogs& d, const fs::path& folder) {
+             d.saveAnswer = QString::fromStdString((folder / "certificado.pdf").string());
+             QTest::mouseClick(button(&w, "Command2"), Qt::LeftButton);
+             return folder / "certificado.pdf";
+         },
+         groupControls, "%PDF-", "No se pudo guardar el archivo PDF", nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = federation.session();
+        std::optional<StepHold> held; // outlives the window, whose end waits for its work
+        const OpenWindow open = c.open(*session);
+        QWidget& window = *open.window;
+        auto* notice = window.findChild<QGroupBox*>(QStringLiteral("Frame2"));
+        ASSERT_NE(notice, nullptr);
+        const std::size_t before = dialogs.messages.size() + c.notices;
+        const fs::path folder = federation.dataDir() / "destino";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+
+        StepHold& hold = held.emplace(c.stage);
+        const fs::path file = c.start(window, dialogs, folder);
+        ASSERT_TRUE(hold.waitReached());
+        EXPECT_TRUE(open.working());
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        for (const QString& name : c.offWhileWriting) {
+            auto* control = window.findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr) << name.toStdString();
+            EXPECT_FALSE(control->isEnabled()) << name.toStdString() << " answers while the file is written";
+        }
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(dialogs.messages.size(), before);
+
+        hold.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open.working(); }, 60000)) << "the work did not end";
+        ASSERT_EQ(dialogs.messages.size(), before + 1);
+        EXPECT_TRUE(dialogs.messages.back().text.contains(QString::fromStdString(file.string())))
+            << dialogs.messages.back().text.toStdString();
+        EXPECT_NE(readFile(file).find(c.holds), std::string::npos);
+        EXPECT_FALSE(notice->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        for (const QString& name : c.offWhileWriting)
+            EXPECT_TRUE(window.findChild<QWidget*>(name)->isEnabled()) << name.toStdString();
+
+        // "Cancelar" at the first step: nothing is written and nothing said.
+        const fs::path other = folder / "otra";
+        fs::create_directories(other);
+        held.reset();
+        StepHold& again = held.emplace(c.stage);
+        const fs::path cancelled = c.start(window, dialogs, other);
+        ASSERT_TRUE(again.waitReached());
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cancelar")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open.working(); }, 60000)) << "the work did not end";
+        EXPECT_TRUE(again.letGo());
+        EXPECT_FALSE(fs::exists(cancelled));
+        EXPECT_EQ(dialogs.messages.size(), before + c.notices + 1);
+        EXPECT_FALSE(notice->isVisible());
+        held.reset();
+
+        const fs::path locked = folder / "cerrada";
+        fs::create_directories(locked);
+        MAKE_UNWRITABLE(guard, locked);
+        const fs::path refused = c.start(window, dialogs, locked);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open.working(); }, 60000)) << "the work did not end";
+        ASSERT_EQ(dialogs.messages.size(), before + 2 * c.notices + 2);
+        EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("Aviso"));
+        EXPECT_TRUE(dialogs.messages.back().text.startsWith(c.failure)) << dialogs.messages.back().text.toStdString();
+        EXPECT_FALSE(fs::exists(refused));
+        if (c.promptStays) {
+            EXPECT_TRUE(window.findChild<QGroupBox*>(QString::fromLatin1(c.promptStays))->isVisible());
+        }
+        EXPECT_FALSE(notice->isVisible());
+    }
 }
 
 // ---- Keyboard -------------------------------------------------------------------------------
@@ -386,11 +615,27 @@ TEST_F(DesktopTest, ImprimirShowsEveryPageInAPreviewFirst)
             tools << a->text();
     });
     button(&window, "Command2")->click();
-    ui::setPreviewHook({});
-    ui::setPrinterAvailableOverride(false);
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(tools.contains(QStringLiteral("Guardar PDF"))) << tools.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(dialogs.messages.empty()); // no failure, no "no printer" notice
+
+    // "Guardar PDF" closes the preview; the window writes the file on its worker thread and
+    // names it when done.
+    const fs::path pdf = federation.dataDir() / "vista.pdf";
+    dialogs.saveAnswer = QString::fromStdString(pdf.string());
+    bool closed = false;
+    ui::setPreviewHook([&](QPrintPreviewDialog& preview) {
+        preview.findChild<QAction*>(QStringLiteral("GuardarPDF"))->trigger();
+        closed = preview.result() == QDialog::Accepted;
+    });
+    button(&window, "Command2")->click();
+    ui::setPreviewHook({});
+    ui::setPrinterAvailableOverride(false);
+    EXPECT_TRUE(closed);
+    waitForWork(window);
+    EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QString::fromStdString("EL Archivo " + pdf.string() + " ha sido Grabado"));
 }
 
 // ---- Classification window --------------------------------------------------------------------
@@ -582,6 +827,12 @@ TEST_F(DesktopTest, AFreshInstallOffersConfigurationOrTheDemo)
     app::MainWindow main(session);
     dialogs.choiceAnswers = {1}; // the demo
     EXPECT_TRUE(main.offerFirstSteps());
+    // Written on the worker thread, with the menu off meanwhile.
+    EXPECT_TRUE(main.working());
+    EXPECT_FALSE(main.menuBar()->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.working(); }, 60000)) << "the demo was not written";
+    EXPECT_TRUE(main.menuBar()->isEnabled());
     ASSERT_EQ(dialogs.choices.size(), 1u);
     EXPECT_EQ(dialogs.choices[0].size(), 3);
     EXPECT_TRUE(dialogs.choices[0][0].contains(QStringLiteral("Configuración")));

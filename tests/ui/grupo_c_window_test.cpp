@@ -224,6 +224,7 @@ TEST_F(GrupoCWindowTest, DocumentoWritesTheCertificateFileIntoThePresetFolder)
     EXPECT_EQ(QApplication::focusWidget(), window.box(16));
 
     QTest::mouseClick(button(&window, 7), Qt::LeftButton);
+    waitForWork(window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Aviso"));
     // The message names the full path written.

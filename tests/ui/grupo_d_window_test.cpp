@@ -477,6 +477,7 @@ TEST_F(GrupoDWindowTest, ImprimirWithoutAPrinterOffersAPdfFile)
     dialogs.saveAnswer = QString::fromStdString(pdf.string());
     QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
     EXPECT_EQ(dialogs.savePrompts, 2);
+    waitForWork(window);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
     // The message names the full path written.

@@ -14,6 +14,7 @@
 #include "common/progress.hpp"
 #include "data/settings_store.hpp"
 #include "demo/jet_writer.hpp"
+#include "ui/classification_window.hpp"
 #include "ui/group_window.hpp"
 #include "ui/output.hpp"
 #include "ui/text_table.hpp"
@@ -237,6 +238,11 @@ bool StepHold::waitReached()
 }
 
 void waitForWork(ui::GroupWindow& window)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.working(); }, 60000)) << "the work did not end";
+}
+
+void waitForWork(ui::ClassificationWindow& window)
 {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.working(); }, 60000)) << "the work did not end";
 }

@@ -27,6 +27,7 @@ class QPushButton;
 class QWidget;
 
 namespace pendolia::ui {
+class ClassificationWindow;
 class GroupWindow;
 } // namespace pendolia::ui
 
@@ -132,9 +133,10 @@ private:
     std::atomic<bool> letGo_{false};
 };
 
-// Waits until the work a group window runs on its worker thread has ended and its end has been
+// Waits until the work a window runs on its worker thread has ended and its end has been
 // handled (a window it opens has been shown and closed). Fails the test after a minute.
 void waitForWork(ui::GroupWindow& window);
+void waitForWork(ui::ClassificationWindow& window);
 
 // Shows a window and makes it the active one, so focus moves between its controls as they would
 // for a person.
