@@ -46,11 +46,16 @@ public:
         buf_.append(4, '\0');
     }
     void end();
-    // Called while the child works: once the pace is due, what is gathered goes out with a 'P'.
-    void heartbeat()
+    // Called while the child works: once the pace is due, what is gathered goes out with a 'P'
+    // that tells how far the work is (`done` of `total` units; 0 of 0 when that is not known).
+    void heartbeat(std::uint64_t done = 0, std::uint64_t total = 0)
     {
-        if (paceDue())
-            frame('P');
+        if (!paceDue())
+            return;
+        begin('P');
+        putBytes(&done, sizeof done);
+        putBytes(&total, sizeof total);
+        end();
     }
     void frame(char kind, std::string_view payload = {})
     {
@@ -157,6 +162,12 @@ public:
     {
         std::uint32_t v = 0;
         bytes(&v, 4);
+        return v;
+    }
+    std::uint64_t u64()
+    {
+        std::uint64_t v = 0;
+        bytes(&v, 8);
         return v;
     }
     std::string text()

@@ -58,10 +58,12 @@ using KeepFn = std::function<bool(const std::vector<Value>&)>;
 using RowFn = std::function<void(std::vector<Value>&)>;
 
 // Streams the rows of a table (see JetFile::scan); `progress` is called for each data page read and
-// for each row looked at, kept or not.
+// for each row looked at, kept or not, with the rows looked at so far and the rows the table
+// says it holds.
 void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& shownPath, const std::string& tableName,
                const std::vector<std::string>& fields, const std::vector<std::string>& required, std::size_t early,
-               const KeepFn& keep, const RowFn& row, const std::function<void()>& progress)
+               const KeepFn& keep, const RowFn& row,
+               const std::function<void(std::uint64_t, std::uint64_t)>& progress)
 {
     // The exact name first, then any spelling of it.
     MdbCatalogEntry* entry = nullptr;
@@ -125,11 +127,13 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
     // The data pages of the table in the order of its usage map, as libmdb's own fetch walks
     // them, but checked (jet_checks.hpp): every page the map names inside the file, further on
     // than the last, and one of the table's own pages.
+    const std::uint64_t tableRows = table->num_rows;
+    std::uint64_t looked = 0;
     std::uint32_t pg = 0;
     while ((pg = jet::nextTablePage(mdb, table.get(), g, pg, shownPath, tableName)) != 0) {
         const bool holdsRows = jet::readTablePage(mdb, g, pg, entry->table_pg, shownPath, tableName);
         if (progress)
-            progress();
+            progress(looked, tableRows);
         if (!holdsRows)
             continue;
         table->cur_phys_pg = pg;
@@ -143,7 +147,7 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
                 continue;
             start &= 0x1fff;
             if (progress)
-                progress();
+                progress(++looked, tableRows);
             if (mdb_crack_row(table.get(), start, size, cracked.data()) < 0)
                 continue;
             fill(0, early);
@@ -237,7 +241,7 @@ void JetFile::scan(const std::string& tableName, const std::vector<std::string>&
                    const std::function<bool(const std::vector<Value>&)>& keep,
                    const std::function<void(std::vector<Value>&)>& row)
 {
-    scanTogether({TableScan{this, tableName, fields, required, early, keep, row}});
+    scanTogether({TableScan{this, tableName, fields, required, early, keep, row, {}}});
 }
 
 void JetFile::scanTogether(const std::vector<TableScan>& scans)
@@ -245,7 +249,11 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
     if (g_reading == JetReading::InProcess) {
         for (const auto& s : scans) {
             scanTable(s.file->state_->mdb.get(), s.file->state_->geometry, s.file->shownPath_, s.table, s.fields,
-                      s.required, s.early, s.keep, s.row, [] { progressPulse(); });
+                      s.required, s.early, s.keep, s.row, [&s](std::uint64_t looked, std::uint64_t rows) {
+                          if (s.looked && looked % 4096 == 0)
+                              s.looked(looked, rows);
+                          progressPulse();
+                      });
         }
         return;
     }
@@ -265,7 +273,7 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
                         sink.putValue(v);
                     sink.end();
                 },
-                [&] { sink.heartbeat(); });
+                [&](std::uint64_t looked, std::uint64_t rows) { sink.heartbeat(looked, rows); });
         }));
         sources.push_back(children.back().get());
     }
@@ -273,8 +281,15 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
     for (std::size_t i = 0; i < scans.size(); ++i)
         values[i].resize(scans[i].fields.size());
     const auto failures = jet::readTogether(sources, [&](std::size_t i, const jet::ChildSource::Frame& f) {
-        if (f.kind == 'P')
-            progressPulse(); // a child still reads: whoever waits may stop here
+        if (f.kind == 'P') {
+            // A child still reads: whoever waits may stop here.
+            if (scans[i].looked && f.size >= 16) {
+                jet::FrameReader in(f);
+                const std::uint64_t looked = in.u64();
+                scans[i].looked(looked, in.u64());
+            }
+            progressPulse();
+        }
         if (f.kind != 'R')
             return;
         jet::FrameReader in(f);
@@ -471,7 +486,7 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
     std::vector<LibmdbRaceDatabase*> files;
     for (const auto& s : scans)
         files.push_back(dynamic_cast<LibmdbRaceDatabase*>(s.db));
-    if (scans.size() < 2 || std::find(files.begin(), files.end(), nullptr) != files.end()) {
+    if (std::find(files.begin(), files.end(), nullptr) != files.end()) {
         for (const auto& s : scans)
             s.db->scanColdeta(s.fields, s.required, s.keepOn, s.keep, s.row);
         return;
@@ -484,7 +499,7 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
             *plans.emplace_back(
                 std::make_unique<LibmdbRaceDatabase::ColdetaPlan>(s.fields, s.required, s.keepOn, s.keep, s.row));
         tableScans.push_back(JetFile::TableScan{&files[i]->jet(), "coldeta", plan.names, s.required, plan.early(),
-                                                plan.earlyKeep(), plan.rowFn()});
+                                                plan.earlyKeep(), plan.rowFn(), s.looked});
     }
     JetFile::scanTogether(tableScans);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Read-only access to a race database (palNN.mdb, Jet 3 or Jet 4) through libmdb.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -81,6 +82,9 @@ public:
         std::function<bool(const ColdetaRow&)> keep;
         std::function<void(ColdetaRow&&)> row;
         std::vector<std::string> keepOn; // as scanColdeta's
+        // Told now and then how many rows of the table have been looked at, kept or not, and how
+        // many the table says it holds (for a progress bar only: a damaged file may say wrong).
+        std::function<void(std::uint64_t looked, std::uint64_t rows)> looked;
     };
     // Scans the coldeta tables of several race databases at the same time, each in its own
     // reading child (one after the other when reading in process), which is what lets the two
@@ -132,6 +136,7 @@ public:
         std::size_t early = 0;
         std::function<bool(const std::vector<Value>&)> keep;
         std::function<void(std::vector<Value>&)> row;
+        std::function<void(std::uint64_t looked, std::uint64_t rows)> looked; // as ColdetaScan's
     };
     // Scans tables of several files at the same time, each in its own reading child (one after
     // the other when reading in process). Each scan's rows reach its own `row` in file order; a

@@ -6,6 +6,7 @@
 #include "common/progress.hpp"
 #include "common/ring.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <numeric>
@@ -162,12 +163,19 @@ std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::
     std::vector<std::string> keepOn{"veinte"};
     if (!wanted.empty())
         keepOn.emplace_back("anilla");
-    std::size_t kept = 0;
+    // Progress: the rows looked at in every season, of the rows their tables hold.
+    std::vector<std::uint64_t> looked(readable, 0), held(readable, 0);
+    auto lookedAt = [&](std::size_t i, std::uint64_t rowsLooked, std::uint64_t rowsHeld) {
+        looked[i] = rowsLooked;
+        held[i] = std::max(rowsHeld, rowsLooked);
+        reportProgress(stage, std::accumulate(looked.begin(), looked.end(), std::uint64_t{0}),
+                       std::accumulate(held.begin(), held.end(), std::uint64_t{0}));
+    };
     std::vector<RaceDatabase::ColdetaScan> scans;
     for (std::size_t i = 0; i < readable; ++i) {
         std::vector<PrizeRow>* rows = &seasons[i].prizeRows;
         scans.push_back({dbs[i], ColdetaFields::Scoring, coldetaScoringFields(), keep,
-                         [rows, &kept, &stage](ColdetaRow&& r) {
+                         [rows](ColdetaRow&& r) {
                              PrizeRow p;
                              p.anilla = std::move(r.anilla).text();
                              p.codigo = textOrNull(std::move(r.codigo));
@@ -175,10 +183,8 @@ std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::
                              p.distancia = r.distancia.number();
                              p.provi = r.provi.number();
                              rows->push_back(std::move(p));
-                             if (++kept % 4096 == 0)
-                                 reportProgress(stage, kept);
                          },
-                         keepOn});
+                         keepOn, [&lookedAt, i](std::uint64_t l, std::uint64_t h) { lookedAt(i, l, h); }});
     }
     RaceDatabase::scanColdetaTogether(scans);
     if (failure)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "data/race_database.hpp"
 #include "demo/jet_writer.hpp"
@@ -169,6 +171,46 @@ TEST_P(RaceDatabaseTest, KeepSeesOnlyTheFieldsItNames)
     EXPECT_EQ(kept[0].veinte, Value("S"));
 }
 
+// While it reads, a scan tells how many rows it has looked at, kept or not, of the rows the table
+// holds: a progress bar can follow a season that keeps few of them. (A slow row test makes the
+// reading child speak several times.)
+TEST_P(RaceDatabaseTest, ReadingTellsHowManyRowsItHasLookedAt)
+{
+    auto tables = season();
+    tables[1].rows.clear();
+    for (int i = 0; i < 9000; ++i)
+        tables[1].rows.push_back({text("V01"), std::string("07-" + std::to_string(i)), text("1"), text("C1"),
+                                  static_cast<double>(i), 1.0, text(i % 1000 ? "N" : "S"), 1.0, 1.0});
+    writeJetDatabase(dir / "pal07.mdb", GetParam(), tables);
+    test::JetReadTimeout pace(std::chrono::milliseconds(400)); // heard every 100 ms
+    for (const JetReading mode : {JetReading::ChildProcess, JetReading::InProcess}) {
+        SCOPED_TRACE(mode == JetReading::ChildProcess ? "child process" : "in process");
+        test::JetReadingMode reading(mode);
+        auto db = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+        std::size_t kept = 0;
+        RaceDatabase::scanColdetaTogether({{db.get(), ColdetaFields::Scoring, {},
+                                            [](const ColdetaRow& r) {
+                                                std::this_thread::sleep_for(std::chrono::microseconds(40));
+                                                return r.veinte == Value("S");
+                                            },
+                                            [&](ColdetaRow&&) { ++kept; }, {"veinte"},
+                                            [&](std::uint64_t looked, std::uint64_t rows) {
+                                                told.emplace_back(looked, rows);
+                                            }}});
+        EXPECT_EQ(kept, 9u);
+        ASSERT_GE(told.size(), 2u);
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            EXPECT_EQ(told[i].second, 9000u);
+            EXPECT_LE(told[i].first, 9000u);
+            if (i > 0) {
+                EXPECT_GE(told[i].first, told[i - 1].first);
+            }
+        }
+        EXPECT_GT(told.back().first, told.front().first);
+    }
+}
+
 TEST_P(RaceDatabaseTest, AnEmptyTableGivesNoRows)
 {
     auto tables = season();
@@ -320,10 +362,10 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
         const auto alone2 = rowsOf(*db2);
         std::vector<ColdetaRow> together1, together2;
         RaceDatabase::scanColdetaTogether(
-            {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); }, {}},
+            {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); }, {}, {}},
              {db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) {
                   together2.push_back(std::move(r));
-              }, {}}});
+              }, {}, {}}});
         sameRows(together1, alone1);
         sameRows(together2, alone2);
 
@@ -339,8 +381,8 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
             auto second = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
             try {
                 RaceDatabase::scanColdetaTogether(
-                    {{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}},
-                     {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}}});
+                    {{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {}},
+                     {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {}}});
                 ADD_FAILURE() << "no error";
             } catch (const RaceDbError& e) {
                 EXPECT_EQ(std::string(e.what()), std::string("C:\\Datos\\") + c.named + ".mdb: falta la tabla coldeta");
@@ -363,8 +405,8 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
         for (const bool firstHangs : {true, false}) {
             try {
                 RaceDatabase::scanColdetaTogether(
-                    {{first.get(), ColdetaFields::Scoring, {}, firstHangs ? hangs : sound, [](ColdetaRow&&) {}, {}},
-                     {second.get(), ColdetaFields::Scoring, {}, firstHangs ? sound : hangs, [](ColdetaRow&&) {}, {}}});
+                    {{first.get(), ColdetaFields::Scoring, {}, firstHangs ? hangs : sound, [](ColdetaRow&&) {}, {}, {}},
+                     {second.get(), ColdetaFields::Scoring, {}, firstHangs ? sound : hangs, [](ColdetaRow&&) {}, {}, {}}});
                 ADD_FAILURE() << "no error";
             } catch (const RaceDbError& e) {
                 const std::string message = e.what();
