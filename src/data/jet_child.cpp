@@ -49,7 +49,11 @@ void ChildSink::end()
 {
     const auto length = static_cast<std::uint32_t>(buf_.size() - frame_ - 5);
     std::memcpy(buf_.data() + frame_ + 1, &length, 4);
-    if (buf_.size() >= kFlushAt || paceDue())
+    // The last frame ('D' or 'E') ends what the child says: no 'P' comes after it.
+    const char kind = buf_[frame_];
+    if (kind != 'D' && kind != 'E' && paceDue())
+        flushPaced();
+    else if (buf_.size() >= kFlushAt)
         flush();
 }
 
@@ -72,6 +76,17 @@ void ChildSink::putValue(const Value& v)
     }
 }
 
+void ChildSink::flushPaced()
+{
+    const std::uint32_t length = sizeof done_ + sizeof total_;
+    buf_.push_back('P');
+    putBytes(&length, sizeof length);
+    putBytes(&done_, sizeof done_);
+    putBytes(&total_, sizeof total_);
+    flush();
+    due_ = coarseNow() + pace_;
+}
+
 void ChildSink::flush()
 {
     std::size_t done = 0;
@@ -84,7 +99,6 @@ void ChildSink::flush()
         done += static_cast<std::size_t>(n);
     }
     buf_.clear();
-    due_ = coarseNow() + pace_;
 }
 
 ChildSource::ChildSource(pid_t pid, int fd, std::string shownPath, std::string what)

@@ -46,16 +46,15 @@ public:
         buf_.append(4, '\0');
     }
     void end();
-    // Called while the child works: once the pace is due, what is gathered goes out with a 'P'
-    // that tells how far the work is (`done` of `total` units; 0 of 0 when that is not known).
+    // Called while the child works, with how far the work is (`done` of `total` units; 0 of 0
+    // when that is not known): once the pace is due, what is gathered goes out with a 'P' that
+    // tells it, whether or not rows were sent meanwhile.
     void heartbeat(std::uint64_t done = 0, std::uint64_t total = 0)
     {
-        if (!paceDue())
-            return;
-        begin('P');
-        putBytes(&done, sizeof done);
-        putBytes(&total, sizeof total);
-        end();
+        done_ = done;
+        total_ = total;
+        if (paceDue())
+            flushPaced();
     }
     void frame(char kind, std::string_view payload = {})
     {
@@ -76,6 +75,8 @@ public:
     void flush();
 
 private:
+    // flush(), after a 'P' that tells how far the work is.
+    void flushPaced();
     // Whether the pace is due. Asked for every row: the coarse clock (a few milliseconds fine,
     // far below the pace) is read without a system call and costs a fraction of the precise one.
     bool paceDue() const { return coarseNow() >= due_; }
@@ -91,6 +92,7 @@ private:
     std::chrono::nanoseconds due_;
     std::string buf_;
     std::size_t frame_ = 0;
+    std::uint64_t done_ = 0, total_ = 0; // as last told to heartbeat()
 };
 
 // The parent's end: the child's frames, with its silence bounded and its end collected.

@@ -168,6 +168,9 @@ std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::
     auto lookedAt = [&](std::size_t i, std::uint64_t rowsLooked, std::uint64_t rowsHeld) {
         looked[i] = rowsLooked;
         held[i] = std::max(rowsHeld, rowsLooked);
+        // Counted once every season has told its size: the bar's end never moves.
+        if (std::find(held.begin(), held.end(), 0) != held.end())
+            return;
         reportProgress(stage, std::accumulate(looked.begin(), looked.end(), std::uint64_t{0}),
                        std::accumulate(held.begin(), held.end(), std::uint64_t{0}));
     };
