@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <ctime>
 #include <map>
 
+#include "common/progress.hpp"
 #include "data/sqlite_db.hpp"
 
 namespace pendolia {
@@ -186,6 +188,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     if (!db_)
         throw StoreError(file_.string() + ": abierta solo para leer");
     sql::Transaction t(db_, file_);
+    const std::uint64_t rows = scoring.size() + totals.size();
+    std::uint64_t written = 0;
     // Filling without the index and building it once afterwards is much faster for big builds.
     sql::exec(db_, "DROP INDEX IF EXISTS categoriaa_anilla", file_);
     sql::exec(db_, "DELETE FROM categoriaa", file_);
@@ -198,6 +202,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
         // A season has a few hundred race dates: each is written as text once.
         std::map<DateTime, std::string> dates;
         for (const auto& r : scoring) {
+            if (++written % 16384 == 0)
+                reportProgress(kWritingWorkTables, written, rows);
             insert.bindText(1, r.anilla);
             insert.bindText(2, r.codigo);
             insert.bind(3, r.socio);
@@ -230,6 +236,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
         sql::Statement insert(
             db_, "INSERT INTO categoriaa1 (anilla, licencia, concurso, distancia, coef) VALUES (?, ?, ?, ?, ?)", file_);
         for (const auto& r : totals) {
+            if (++written % 16384 == 0)
+                reportProgress(kWritingWorkTables, written, rows);
             insert.bindText(1, r.anilla);
             insert.bindText(2, r.licencia);
             insert.bind(3, std::optional<double>(r.concurso));

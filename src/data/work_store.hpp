@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/date_time.hpp"
@@ -56,6 +57,9 @@ struct RankedTotals {
     bool operator==(const RankedTotals&) const = default;
 };
 
+// The step a build reports while its work tables are written; the rows written are counted in it.
+inline constexpr std::string_view kWritingWorkTables = "Grabando las tablas de trabajo";
+
 class WorkStore {
 public:
     // Opens (and, when missing, creates with the schema) the work database. A file that is not a
@@ -68,8 +72,10 @@ public:
     WorkStore& operator=(const WorkStore&) = delete;
 
     // Empties both tables and writes the new rows, in the order given, with the record of the
-    // build that made them, in one transaction: on any failure the previous tables and record
-    // stay. Returns the record as stored (with its serial). Throws StoreError.
+    // build that made them, in one transaction: on any failure (a progress listener's
+    // WorkCancelled included) the previous tables and record stay. Returns the record as stored
+    // (with its serial). Throws StoreError. Reports kWritingWorkTables with the rows written.
+
     BuildRecord replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
                         BuildRecord record);
     // The same for rows that no build made: the record is emptied ("no build yet").

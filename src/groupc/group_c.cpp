@@ -211,7 +211,7 @@ GroupCOutcome runGroupC(Session& session, const GroupCInputs& in, FateCollector*
     out.paths = paths;
     BuildRecord record = groupCBuildRecord(in, paths);
     record.time = localTimeNow();
-    reportProgress("Grabando las tablas de trabajo");
+    reportProgress(kWritingWorkTables);
     out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
     return out;
 }

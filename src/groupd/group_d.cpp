@@ -451,7 +451,7 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given, FateCollect
     out.paths = paths;
     BuildRecord record = groupDBuildRecord(in, paths);
     record.time = localTimeNow();
-    reportProgress("Grabando las tablas de trabajo");
+    reportProgress(kWritingWorkTables);
     out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
     return out;
 }

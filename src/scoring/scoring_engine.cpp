@@ -515,7 +515,7 @@ std::string wholeText(const std::optional<double>& field)
 
 void writeWorkTables(WorkStore& store, const WorkTables& tables)
 {
-    reportProgress("Grabando las tablas de trabajo");
+    reportProgress(kWritingWorkTables);
     store.replace(tables.scoring, tables.totals);
 }
 

@@ -216,7 +216,7 @@ void WorkRunner::showProgress()
         // A count the bar can follow.
         progressBar_->setRange(0, 1000);
         progressBar_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
-        text += QStringLiteral(": %1 de %2").arg(done).arg(total);
+        text += QStringLiteral(": %L1 de %L2").arg(done).arg(total);
     } else {
         // Rows read so far: how many there are comes only at the end, so the bar runs on.
         progressBar_->setRange(0, 0);

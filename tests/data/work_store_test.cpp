@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "common/progress.hpp"
 #include "data/work_store.hpp"
 #include "support/test_support.hpp"
 #include "support/unwritable.hpp"
@@ -87,7 +92,7 @@ TEST(WorkStore, ReplaceEmptiesBothTablesFirst)
     EXPECT_TRUE(store.scoringRows().empty());
 }
 
-// A build that fails half-way leaves the tables exactly as the previous build left them.
+// A build that fails or is stopped half-way leaves the tables exactly as the previous build left them.
 TEST(WorkStore, AFailedReplaceLeavesThePreviousContents)
 {
     TempDir dir;
@@ -103,10 +108,26 @@ TEST(WorkStore, AFailedReplaceLeavesThePreviousContents)
         broken.push_back(scoring("08-" + std::to_string(i), "X", i));
     broken.back().quitado = "no"; // not a flag: the database refuses the row
     EXPECT_THROW(store.replace(broken, {totals("08-1", 9)}, recordOf("C")), StoreError);
+    // Stopped by the operator while the rows are written (the listener stops at the first count).
+    std::vector<ScoringRow> many;
+    for (int i = 0; i < 40000; ++i)
+        many.push_back(scoring("08-" + std::to_string(i), "X", i));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> counts;
+    {
+        const ProgressListener stop([&](const ProgressStep& step) {
+            if (step.stage == kWritingWorkTables && step.total > 0) {
+                counts.emplace_back(step.done, step.total);
+                if (counts.size() == 2)
+                    throw WorkCancelled();
+            }
+        });
+        EXPECT_THROW(store.replace(many, {totals("08-1", 9)}, recordOf("C")), WorkCancelled);
+    }
+    EXPECT_EQ(counts, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{16384, 40001}, {32768, 40001}}));
 
     EXPECT_EQ(store.scoringRows(), before);
     EXPECT_EQ(store.totalsRows(), beforeTotals);
-    EXPECT_EQ(store.buildRecord(), built); // the record of the build that made them, not of the failed one
+    EXPECT_EQ(store.buildRecord(), built); // the record of the build that made them, not of the failed ones
     EXPECT_EQ(store.scoringRowsOf("07-2").size(), 1u);
 
     // And the store still works afterwards.
