@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -30,6 +31,17 @@ struct WorkRunner::State {
 };
 
 namespace {
+
+// A count as the operator writes it, whatever the system's language: 2.000.000 (numbers of four
+// digits go without a point).
+QString count(std::uint64_t n)
+{
+    QString digits = QString::number(static_cast<qulonglong>(n));
+    if (digits.size() > 4)
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, QLatin1Char('.'));
+    return digits;
+}
 
 // How often the window shows the worker's last step.
 constexpr int kProgressPaceMs = 100;
@@ -216,12 +228,12 @@ void WorkRunner::showProgress()
         // A count the bar can follow.
         progressBar_->setRange(0, 1000);
         progressBar_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
-        text += QStringLiteral(": %L1 de %L2").arg(done).arg(total);
+        text += QStringLiteral(": %1 de %2").arg(count(done), count(total));
     } else {
         // Rows read so far: how many there are comes only at the end, so the bar runs on.
         progressBar_->setRange(0, 0);
         if (done > 0)
-            text += QStringLiteral(": %L1 filas").arg(done);
+            text += QStringLiteral(": %1 filas").arg(count(done));
     }
     // A long path loses its middle, so that the file name and the count stay in sight.
     stageLabel_->setToolTip(text);
