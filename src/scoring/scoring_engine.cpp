@@ -62,12 +62,32 @@ std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts,
         key[i] = table[slot];
     }
     std::vector<std::uint32_t>().swap(table);
-    std::vector<std::uint32_t> byText(distinct.size());
-    std::iota(byText.begin(), byText.end(), 0u);
-    std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+    // The distinct texts sorted by their first sixteen bytes packed into two numbers (byte order
+    // kept, missing bytes as zero), the whole texts compared only where those are equal: the
+    // same order as comparing the texts, without reaching into them for most comparisons.
+    struct Sorted {
+        std::uint64_t head, next;
+        std::uint32_t id;
+    };
+    auto packed = [](std::string_view t, std::size_t from) {
+        std::uint64_t k = 0;
+        for (std::size_t i = from; i < from + 8; ++i)
+            k = (k << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
+        return k;
+    };
+    std::vector<Sorted> byText(distinct.size());
+    for (std::uint32_t id = 0; id < distinct.size(); ++id)
+        byText[id] = {packed(distinct[id], 0), packed(distinct[id], 8), id};
+    std::sort(byText.begin(), byText.end(), [&](const Sorted& a, const Sorted& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
+        return distinct[a.id] < distinct[b.id];
+    });
     std::vector<std::uint32_t> rank(distinct.size());
     for (std::uint32_t r = 0; r < byText.size(); ++r)
-        rank[byText[r]] = r;
+        rank[byText[r].id] = r;
     for (auto& k : key)
         k = rank[k];
     distinctCount = static_cast<std::uint32_t>(distinct.size());

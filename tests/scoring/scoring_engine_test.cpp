@@ -1,6 +1,10 @@
 // The shared scan: per-result tests, coefficients, race look-up, loader and member look-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "groupd/federation.hpp"
@@ -168,6 +172,31 @@ TEST(PrizeRows, SortedByRingThenCodeByCodePointKeepingTies)
         places.push_back(*r.provi);
     // "07-10" < "07-2"; Null code first; "Z" < "Ñ" by code point.
     EXPECT_EQ(places, (std::vector<double>{2, 7, 3, 4, 1, 6, 5}));
+}
+
+// The order is the rings' byte order whatever they hold: long rings that differ only after their
+// sixteenth byte, rings that are the start of others, zero bytes, bytes above 127.
+TEST(PrizeRows, SortedAsTheirTextsCompareForAnyRing)
+{
+    std::mt19937 random(1213);
+    const std::string pieces[] = {"0", "7", "-", "1", "\xC3\x91", std::string(1, '\0'), "Z", " "};
+    std::vector<PrizeRow> rows;
+    for (int i = 0; i < 3000; ++i) {
+        std::string ring = i % 3 ? "07-1234567890123-" : "";
+        for (int n = static_cast<int>(random() % 6); n > 0; --n)
+            ring += pieces[random() % std::size(pieces)];
+        rows.push_back(result(ring, i % 2 ? "A" : "B", i, 1));
+    }
+    std::vector<PrizeRow> expected = rows;
+    std::stable_sort(expected.begin(), expected.end(), [](const PrizeRow& a, const PrizeRow& b) {
+        if (a.anilla != b.anilla)
+            return a.anilla < b.anilla;
+        return *a.codigo < *b.codigo;
+    });
+    sortPrizeRows(rows);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(*rows[i].provi, *expected[i].provi) << "at " << i;
 }
 
 // A race database in memory, to check what the loader asks for and keeps.
