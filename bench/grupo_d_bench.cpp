@@ -4,7 +4,7 @@
 // in the prize lists, 120 races per season, 150,000 pigeons flying in both), stores conditions
 // with pendolia-cli config set, then times, in the same run and on the same files:
 //   - mdb-export of both seasons' coldeta to /dev/null (the yardstick: reading the rows once),
-//   - pendolia-cli grupo-d --category A and --category D (read, build, qualify, write both work
+//   - pendolia-cli grupo-d for every category, A to E (read, build, qualify, write both work
 //     tables, rank, print),
 // each under /usr/bin/time -v, best of three after a warm-up, and reports the ratio and the peak
 // resident memory.
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <random>
@@ -276,7 +277,11 @@ int main(int argc, char** argv)
              "año2=2007", "km1=1500", "ciento1=20", "concurso1=10", "concursante1=50", "palomas1=500",
              "distancia1=100", "distancia11=1000", "km6=1000", "ciento6=20", "conc6=10", "socio6=50",
              "palomas61=500", "palomas62=1000", "palomas63=2000", "dist611=100", "dist612=400", "dist621=300",
-             "dist622=700", "dist631=500", "dist632=1100"}) != 0) {
+             "dist622=700", "dist631=500", "dist632=1100", "km2=1000", "ciento2=20", "concurso2=8",
+             "concursante2=50", "palomas2=500", "distancia2=50", "distancia21=600", "km3=800", "ciento3=20",
+             "concurso3=6", "concursante3=50", "palomas3=500", "distancia3=300", "distancia31=1100", "km4=500",
+             "ciento4=25", "concurso4=5", "concursante4=50", "palomas4=500", "distancia4=0", "distancia41=1200"}) !=
+        0) {
         std::fprintf(stderr, "pendolia-cli config set failed (%s)\n", cli.c_str());
         return 1;
     }
@@ -293,12 +298,18 @@ int main(int argc, char** argv)
     exportBoth();
     grupoD("A");
 
-    Measure best[3];
+    // mdb-export of both seasons, then the five categories.
+    const char* categories[] = {"A", "B", "C", "D", "E"};
+    constexpr int kMeasured = 1 + static_cast<int>(std::size(categories));
+    Measure best[kMeasured];
     for (auto& b : best)
         b.seconds = 1e30;
     for (int r = 0; r < runs; ++r) {
-        Measure m[3] = {exportBoth(), grupoD("A"), grupoD("D")};
-        for (int k = 0; k < 3; ++k) {
+        Measure m[kMeasured];
+        m[0] = exportBoth();
+        for (int k = 1; k < kMeasured; ++k)
+            m[k] = grupoD(categories[k - 1]);
+        for (int k = 0; k < kMeasured; ++k) {
             if (m[k].exitCode != 0) {
                 std::fprintf(stderr, "a measured command failed (run %d, #%d)\n", r + 1, k);
                 return 1;
@@ -310,10 +321,9 @@ int main(int argc, char** argv)
     }
     std::printf("best of %d, wall clock; peak resident memory\n", runs);
     std::printf("  mdb-export coldeta, both seasons : %7.2f s  %6.0f MiB\n", best[0].seconds, best[0].peakKiB / 1024.0);
-    std::printf("  pendolia-cli grupo-d category A  : %7.2f s  %6.0f MiB  ratio %.2f\n", best[1].seconds,
-                best[1].peakKiB / 1024.0, best[1].seconds / best[0].seconds);
-    std::printf("  pendolia-cli grupo-d category D  : %7.2f s  %6.0f MiB  ratio %.2f\n", best[2].seconds,
-                best[2].peakKiB / 1024.0, best[2].seconds / best[0].seconds);
+    for (int k = 1; k < kMeasured; ++k)
+        std::printf("  pendolia-cli grupo-d category %s  : %7.2f s  %6.0f MiB  ratio %.2f\n", categories[k - 1],
+                    best[k].seconds, best[k].peakKiB / 1024.0, best[k].seconds / best[0].seconds);
     if (!keep)
         fs::remove_all(dir);
     else
