@@ -57,18 +57,17 @@ std::map<std::string, RaceSource> readRaces(RaceDatabase& db, const std::vector<
 
     const std::string stage = progressWanted() ? "Leyendo " + db.shownPath() : std::string();
     reportProgress(stage);
-    std::size_t kept = 0;
-    db.scanColdeta(
-        ColdetaFields::Classification, {"codigo"}, {"codigo"},
-        [&](const ColdetaRow& row) { return !row.codigo.isNull() && wanted.count(trimBlanks(row.codigo.text())) > 0; },
-        [&](ColdetaRow&& row) {
-            const auto& owners = wanted.find(trimBlanks(row.codigo.text()))->second;
-            for (std::size_t i = 1; i < owners.size(); ++i)
-                found[owners[i]].rows.push_back(row);
-            found[owners[0]].rows.push_back(std::move(row));
-            if (++kept % 4096 == 0)
-                reportProgress(stage, kept);
-        });
+    // The bar follows the rows looked at, of the rows the table holds: a race keeps few of them.
+    RaceDatabase::scanColdetaTogether(
+        {{&db, ColdetaFields::Classification, {"codigo"},
+          [&](const ColdetaRow& row) { return !row.codigo.isNull() && wanted.count(trimBlanks(row.codigo.text())) > 0; },
+          [&](ColdetaRow&& row) {
+              const auto& owners = wanted.find(trimBlanks(row.codigo.text()))->second;
+              for (std::size_t i = 1; i < owners.size(); ++i)
+                  found[owners[i]].rows.push_back(row);
+              found[owners[0]].rows.push_back(std::move(row));
+          },
+          {"codigo"}, [&stage](std::uint64_t looked, std::uint64_t rows) { reportProgress(stage, looked, rows); }}});
     socios = db.socios({"slicencia"});
     clubs = db.clubs({"ccodigo"});
     return found;
