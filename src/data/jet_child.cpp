@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "data/jet_checks.hpp"
 #include "data/race_database.hpp"
@@ -143,12 +146,14 @@ void ChildSource::ensure(std::size_t n)
     if (buf_.size() < n)
         buf_.resize(n);
     while (end_ < n) {
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(g_timeout.count()));
+        pollfd p[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        const int ready = ::poll(p, stopFd_ >= 0 ? 2 : 1, static_cast<int>(g_timeout.count()));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)
             damaged(shownPath_, "la lectura de " + what_ + " no termina");
+        if (stopFd_ >= 0 && p[1].revents != 0)
+            throw WaitStopped{};
         readOnce();
     }
 }
@@ -269,6 +274,99 @@ std::vector<std::exception_ptr> readTogether(const std::vector<ChildSource*>& ch
             }
         }
     }
+    return failure;
+}
+
+std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& children,
+                                              const std::function<void(std::size_t, const ChildSource::Frame&)>& frame,
+                                              const std::function<void()>& meanwhile)
+{
+    const std::size_t n = children.size();
+    int stop[2];
+    if (::pipe2(stop, O_CLOEXEC) != 0)
+        throw RaceDbError(std::string("no se pueden leer las bases de datos: ") + std::strerror(errno));
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::exception_ptr> failure(n);
+    std::vector<char> ended(n, 0);
+    std::exception_ptr stopReason; // a failure of `frame` or of `meanwhile`
+    bool stopped = false;
+    auto stopAll = [&] {
+        if (!stopped && ::write(stop[1], "s", 1) == 1)
+            stopped = true;
+    };
+    // As in readTogether: a failure is final once every child before it has finished well.
+    auto decided = [&] {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (failure[i])
+                return true;
+            if (!ended[i])
+                return false;
+        }
+        return true;
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        children[i]->stopWhenReadable(stop[0]);
+        threads.emplace_back([&, i] {
+            std::exception_ptr own, ofFrame;
+            try {
+                for (;;) {
+                    const ChildSource::Frame f = children[i]->next();
+                    if (f.kind == 'D')
+                        break;
+                    try {
+                        frame(i, f);
+                    } catch (...) {
+                        ofFrame = std::current_exception();
+                        break;
+                    }
+                }
+            } catch (const ChildSource::WaitStopped&) {
+                // Stopped: what this child would have said no longer counts.
+            } catch (...) {
+                own = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> hold(lock);
+            failure[i] = own;
+            if (ofFrame && !stopReason)
+                stopReason = ofFrame;
+            ended[i] = 1;
+            changed.notify_all();
+        });
+    }
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (std::find(ended.begin(), ended.end(), 0) != ended.end()) {
+            if (stopReason || decided()) {
+                stopAll();
+                changed.wait(hold);
+                continue;
+            }
+            changed.wait_for(hold, std::chrono::milliseconds(50));
+            if (stopped)
+                continue;
+            hold.unlock();
+            std::exception_ptr ofMeanwhile;
+            try {
+                meanwhile();
+            } catch (...) {
+                ofMeanwhile = std::current_exception();
+            }
+            hold.lock();
+            if (ofMeanwhile && !stopReason)
+                stopReason = ofMeanwhile;
+        }
+    }
+    for (auto& t : threads)
+        t.join();
+    for (auto* c : children)
+        c->stopWhenReadable(-1);
+    ::close(stop[0]);
+    ::close(stop[1]);
+    if (stopReason)
+        std::rethrow_exception(stopReason);
     return failure;
 }
 

@@ -121,6 +121,10 @@ public:
     bool hasFrame() const;
     void readAvailable();
     [[noreturn]] void silent() const;
+    // For reading on a thread of its own (readOnThreads): once `fd` is readable, next() stops
+    // waiting and throws WaitStopped.
+    void stopWhenReadable(int fd) { stopFd_ = fd; }
+    struct WaitStopped {};
 
 private:
     void ensure(std::size_t n);
@@ -134,6 +138,7 @@ private:
     std::string what_; // "su catálogo", "la tabla coldeta": what was being read
     std::vector<char> buf_;
     std::size_t begin_ = 0, end_ = 0;
+    int stopFd_ = -1;
 };
 
 // Runs `body` in a forked child that sends its results through `ChildSink`; the parent reads them
@@ -149,6 +154,15 @@ std::unique_ptr<ChildSource> startChild(const std::string& shownPath, const std:
 // first is then known. A failure of `frame` itself is thrown at once.
 std::vector<std::exception_ptr> readTogether(const std::vector<ChildSource*>& children,
                                              const std::function<void(std::size_t, const ChildSource::Frame&)>& frame);
+
+// The same, with child i read on a thread of its own, which helps when what `frame` does with the
+// rows costs as much as reading them: `frame` gets child i's frames on child i's thread, so what it
+// does for different children must touch separate data. `meanwhile` runs on the calling thread
+// about every 50 ms until all have ended; what it throws stops every child and is rethrown once
+// all threads have ended, as is a failure of `frame`.
+std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& children,
+                                              const std::function<void(std::size_t, const ChildSource::Frame&)>& frame,
+                                              const std::function<void()>& meanwhile);
 
 // The payload of a frame as the child encoded it.
 class FrameReader {

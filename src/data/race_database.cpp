@@ -1,6 +1,7 @@
 #include "data/race_database.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -280,23 +281,59 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
     std::vector<std::vector<Value>> values(scans.size());
     for (std::size_t i = 0; i < scans.size(); ++i)
         values[i].resize(scans[i].fields.size());
-    const auto failures = jet::readTogether(sources, [&](std::size_t i, const jet::ChildSource::Frame& f) {
-        if (f.kind == 'P') {
-            // A child still reads: whoever waits may stop here.
-            if (scans[i].looked && f.size >= 16) {
-                jet::FrameReader in(f);
-                const std::uint64_t looked = in.u64();
-                scans[i].looked(looked, in.u64());
-            }
-            progressPulse();
-        }
-        if (f.kind != 'R')
-            return;
+    auto rowFrame = [&](std::size_t i, const jet::ChildSource::Frame& f) {
         jet::FrameReader in(f);
         for (auto& v : values[i])
             v = in.value();
         scans[i].row(values[i]);
-    });
+    };
+    std::vector<std::exception_ptr> failures;
+    if (scans.size() < 2) {
+        failures = jet::readTogether(sources, [&](std::size_t i, const jet::ChildSource::Frame& f) {
+            if (f.kind == 'P') {
+                // A child still reads: whoever waits may stop here.
+                if (scans[i].looked && f.size >= 16) {
+                    jet::FrameReader in(f);
+                    const std::uint64_t looked = in.u64();
+                    scans[i].looked(looked, in.u64());
+                }
+                progressPulse();
+            }
+            if (f.kind == 'R')
+                rowFrame(i, f);
+        });
+    } else {
+        // Several files: each child's rows are taken on a thread of its own, so that turning them
+        // into rows is shared out as the reading is. Their counts and the chance to stop are
+        // handled here, on the thread that listens for progress.
+        struct Told {
+            std::atomic<std::uint64_t> looked{0}, rows{0};
+            std::uint64_t shownLooked = 0, shownRows = 0;
+        };
+        std::vector<Told> told(scans.size());
+        failures = jet::readOnThreads(
+            sources,
+            [&](std::size_t i, const jet::ChildSource::Frame& f) {
+                if (f.kind == 'R') {
+                    rowFrame(i, f);
+                } else if (f.kind == 'P' && f.size >= 16) {
+                    jet::FrameReader in(f);
+                    told[i].looked = in.u64();
+                    told[i].rows = in.u64();
+                }
+            },
+            [&] {
+                for (std::size_t i = 0; i < scans.size(); ++i) {
+                    const std::uint64_t looked = told[i].looked, rows = told[i].rows;
+                    if (scans[i].looked && (looked != told[i].shownLooked || rows != told[i].shownRows)) {
+                        told[i].shownLooked = looked;
+                        told[i].shownRows = rows;
+                        scans[i].looked(looked, rows);
+                    }
+                }
+                progressPulse(); // whoever waits may stop here
+            });
+    }
     for (const auto& failure : failures)
         if (failure)
             std::rethrow_exception(failure);

@@ -89,8 +89,9 @@ public:
     // Scans the coldeta tables of several race databases at the same time, each in its own
     // reading child (one after the other when reading in process), which is what lets the two
     // seasons of a build use both processors. Each scan's rows reach its own `row` in its file's
-    // order, as scanColdeta gives them; a failure is the one scanning them one after the other, in
-    // list order, would meet first.
+    // order, as scanColdeta gives them, on a thread of its own when there are several (see
+    // JetFile::scanTogether); a failure is the one scanning them one after the other, in list
+    // order, would meet first.
     static void scanColdetaTogether(const std::vector<ColdetaScan>& scans);
 
 protected:
@@ -139,7 +140,9 @@ public:
         std::function<void(std::uint64_t looked, std::uint64_t rows)> looked; // as ColdetaScan's
     };
     // Scans tables of several files at the same time, each in its own reading child (one after
-    // the other when reading in process). Each scan's rows reach its own `row` in file order; a
+    // the other when reading in process). Each scan's rows reach its own `row` in file order; with
+    // several reading children, each scan's `row` runs on a thread of its own, so the scans' `row`
+    // must touch separate data (`keep` runs in the child, `looked` on the calling thread). A
     // failure is the one scanning them one after the other, in list order, would meet first.
     static void scanTogether(const std::vector<TableScan>& scans);
 

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "common/progress.hpp"
 #include "data/race_database.hpp"
 #include "demo/jet_writer.hpp"
 #include "support/guards.hpp"
@@ -209,6 +211,32 @@ TEST_P(RaceDatabaseTest, ReadingTellsHowManyRowsItHasLookedAt)
         }
         EXPECT_GT(told.back().first, told.front().first);
     }
+}
+
+// Stopping a reading of two seasons (the operator's "Cancelar", heard at a progress report) stops
+// both children at once: the stop comes through, and the rows still to come are never read.
+TEST_P(RaceDatabaseTest, TwoSeasonsReadTogetherStopWhenTheListenerStops)
+{
+    auto tables = season();
+    tables[1].rows.clear();
+    for (int i = 0; i < 2000; ++i)
+        tables[1].rows.push_back({text("V01"), std::string("07-" + std::to_string(i)), text("1"), text("C1"),
+                                  static_cast<double>(i), 1.0, text("S"), 1.0, 1.0});
+    writeJetDatabase(dir / "pal06.mdb", GetParam(), tables);
+    writeJetDatabase(dir / "pal07.mdb", GetParam(), tables);
+    auto db1 = RaceDatabase::open(dir / "pal06.mdb", "C:\\Datos\\pal06.mdb");
+    auto db2 = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
+    auto slow = [](const ColdetaRow&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // four seconds a season
+        return true;
+    };
+    std::atomic<int> rows1{0}, rows2{0};
+    const ProgressListener stop([](const ProgressStep&) { throw WorkCancelled(); });
+    EXPECT_THROW(RaceDatabase::scanColdetaTogether(
+                     {{db1.get(), ColdetaFields::Scoring, {}, slow, [&](ColdetaRow&&) { ++rows1; }, {}, {}},
+                      {db2.get(), ColdetaFields::Scoring, {}, slow, [&](ColdetaRow&&) { ++rows2; }, {}, {}}}),
+                 WorkCancelled);
+    EXPECT_LT(rows1 + rows2, 4000);
 }
 
 TEST_P(RaceDatabaseTest, AnEmptyTableGivesNoRows)
