@@ -202,6 +202,24 @@ void ChildSource::silent() const
     damaged(shownPath_, "la lectura de " + what_ + " no termina");
 }
 
+namespace {
+
+// Whether reading several children has its outcome: every child finished well, or one failed and
+// every child before it finished well (its failure is then the one a reading one after the other
+// would meet first).
+bool readingDecided(const std::vector<std::exception_ptr>& failure, const std::vector<char>& finished)
+{
+    for (std::size_t i = 0; i < failure.size(); ++i) {
+        if (failure[i])
+            return true;
+        if (!finished[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<std::exception_ptr> readTogether(const std::vector<ChildSource*>& children,
                                              const std::function<void(std::size_t, const ChildSource::Frame&)>& frame)
 {
@@ -214,16 +232,7 @@ std::vector<std::exception_ptr> readTogether(const std::vector<ChildSource*>& ch
         failure[i] = std::current_exception();
         finished[i] = 1;
     };
-    // A failure is final once every child before it has finished well.
-    auto decided = [&] {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (failure[i])
-                return true;
-            if (!finished[i])
-                return false;
-        }
-        return true;
-    };
+    auto decided = [&] { return readingDecided(failure, finished); };
     std::vector<pollfd> polled;
     std::vector<std::size_t> whose;
     while (!decided()) {
@@ -295,16 +304,7 @@ std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& c
         if (!stopped && ::write(stop[1], "s", 1) == 1)
             stopped = true;
     };
-    // As in readTogether: a failure is final once every child before it has finished well.
-    auto decided = [&] {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (failure[i])
-                return true;
-            if (!ended[i])
-                return false;
-        }
-        return true;
-    };
+    auto decided = [&] { return readingDecided(failure, ended); };
     std::vector<std::thread> threads;
     threads.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
