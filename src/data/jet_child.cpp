@@ -48,10 +48,15 @@ ChildSink::ChildSink(int fd) : fd_(fd), pace_(heartbeatPace()), due_(coarseNow()
     buf_.reserve(kFlushAt + 4096);
 }
 
-void ChildSink::end()
+void ChildSink::close()
 {
     const auto length = static_cast<std::uint32_t>(buf_.size() - frame_ - 5);
     std::memcpy(buf_.data() + frame_ + 1, &length, 4);
+}
+
+void ChildSink::end()
+{
+    close();
     // The last frame ('D' or 'E') ends what the child says: no 'P' comes after it.
     const char kind = buf_[frame_];
     if (kind != 'D' && kind != 'E' && paceDue())
@@ -81,11 +86,10 @@ void ChildSink::putValue(const Value& v)
 
 void ChildSink::flushPaced()
 {
-    const std::uint32_t length = sizeof done_ + sizeof total_;
-    buf_.push_back('P');
-    putBytes(&length, sizeof length);
+    begin('P');
     putBytes(&done_, sizeof done_);
     putBytes(&total_, sizeof total_);
+    close();
     flush();
     due_ = coarseNow() + pace_;
 }
@@ -180,28 +184,6 @@ void ChildSource::readOnce()
     }
 }
 
-bool ChildSource::hasFrame() const
-{
-    if (end_ - begin_ < 5)
-        return false;
-    std::uint32_t length = 0;
-    std::memcpy(&length, buf_.data() + begin_ + 1, 4);
-    return end_ - begin_ >= 5 + static_cast<std::size_t>(length);
-}
-
-void ChildSource::readAvailable()
-{
-    compact();
-    if (end_ == buf_.size())
-        buf_.resize(buf_.size() * 2);
-    readOnce();
-}
-
-void ChildSource::silent() const
-{
-    damaged(shownPath_, "la lectura de " + what_ + " no termina");
-}
-
 namespace {
 
 // Whether reading several children has its outcome: every child finished well, or one failed and
@@ -219,72 +201,6 @@ bool readingDecided(const std::vector<std::exception_ptr>& failure, const std::v
 }
 
 } // namespace
-
-std::vector<std::exception_ptr> readTogether(const std::vector<ChildSource*>& children,
-                                             const std::function<void(std::size_t, const ChildSource::Frame&)>& frame)
-{
-    using Clock = std::chrono::steady_clock;
-    const std::size_t n = children.size();
-    std::vector<std::exception_ptr> failure(n);
-    std::vector<char> finished(n, 0);
-    std::vector<Clock::time_point> heard(n, Clock::now());
-    auto fail = [&](std::size_t i) {
-        failure[i] = std::current_exception();
-        finished[i] = 1;
-    };
-    auto decided = [&] { return readingDecided(failure, finished); };
-    std::vector<pollfd> polled;
-    std::vector<std::size_t> whose;
-    while (!decided()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            while (!finished[i] && children[i]->hasFrame()) {
-                ChildSource::Frame f{};
-                try {
-                    f = children[i]->next();
-                } catch (...) {
-                    fail(i);
-                    break;
-                }
-                if (f.kind == 'D')
-                    finished[i] = 1;
-                else
-                    frame(i, f);
-            }
-        }
-        if (decided())
-            break;
-        polled.clear();
-        whose.clear();
-        const auto now = Clock::now();
-        auto wait = jetReadTimeout();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (finished[i])
-                continue;
-            polled.push_back(pollfd{children[i]->fd(), POLLIN, 0});
-            whose.push_back(i);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(heard[i] + jetReadTimeout() - now);
-            wait = std::max(std::chrono::milliseconds(0), std::min(wait, left));
-        }
-        const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(wait.count()) + 1);
-        if (ready < 0 && errno != EINTR)
-            throw RaceDbError(std::string("no se pueden leer las bases de datos: ") + std::strerror(errno));
-        const auto after = Clock::now();
-        for (std::size_t k = 0; k < polled.size(); ++k) {
-            const std::size_t i = whose[k];
-            try {
-                if (ready > 0 && polled[k].revents != 0) {
-                    children[i]->readAvailable();
-                    heard[i] = after;
-                } else if (after - heard[i] >= jetReadTimeout()) {
-                    children[i]->silent();
-                }
-            } catch (...) {
-                fail(i);
-            }
-        }
-    }
-    return failure;
-}
 
 std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& children,
                                               const std::function<void(std::size_t, const ChildSource::Frame&)>& frame,
@@ -304,7 +220,6 @@ std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& c
         if (!stopped && ::write(stop[1], "s", 1) == 1)
             stopped = true;
     };
-    auto decided = [&] { return readingDecided(failure, ended); };
     std::vector<std::thread> threads;
     threads.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -339,7 +254,7 @@ std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& c
     {
         std::unique_lock<std::mutex> hold(lock);
         while (std::find(ended.begin(), ended.end(), 0) != ended.end()) {
-            if (stopReason || decided()) {
+            if (stopReason || readingDecided(failure, ended)) {
                 stopAll();
                 changed.wait(hold);
                 continue;

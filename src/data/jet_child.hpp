@@ -75,6 +75,8 @@ public:
     void flush();
 
 private:
+    // Writes the length of the frame begun last.
+    void close();
     // flush(), after a 'P' that tells how far the work is.
     void flushPaced();
     // Whether the pace is due. Asked for every row: the coarse clock (a few milliseconds fine,
@@ -114,13 +116,6 @@ public:
     // RaceDbError.
     Frame next();
 
-    // For reading several children at once (readTogether): the pipe, whether a whole frame is
-    // already here (next() then does not wait), reading what the pipe holds once poll says it
-    // holds something, and the failure of a child silent past the limit.
-    int fd() const { return fd_; }
-    bool hasFrame() const;
-    void readAvailable();
-    [[noreturn]] void silent() const;
     // For reading on a thread of its own (readOnThreads): once `fd` is readable, next() stops
     // waiting and throws WaitStopped.
     void stopWhenReadable(int fd) { stopFd_ = fd; }
@@ -147,19 +142,14 @@ private:
 std::unique_ptr<ChildSource> startChild(const std::string& shownPath, const std::string& what,
                                         const std::function<void(ChildSink&)>& body);
 
-// Reads several children at the same time, so that their reading runs in parallel: `frame` gets
-// each frame of child i other than 'D' and 'E', in the order child i sent them. Returns the
-// failure of each child (null: it finished). Reading stops early once a child has failed and every
-// child before it in the list has finished: the failure a reading one after the other would meet
-// first is then known. A failure of `frame` itself is thrown at once.
-std::vector<std::exception_ptr> readTogether(const std::vector<ChildSource*>& children,
-                                             const std::function<void(std::size_t, const ChildSource::Frame&)>& frame);
-
-// The same, with child i read on a thread of its own, which helps when what `frame` does with the
-// rows costs as much as reading them: `frame` gets child i's frames on child i's thread, so what it
-// does for different children must touch separate data. `meanwhile` runs on the calling thread
-// about every 50 ms until all have ended; what it throws stops every child and is rethrown once
-// all threads have ended, as is a failure of `frame`.
+// Reads several children at the same time, each on a thread of its own, so that their reading,
+// and what `frame` does with their rows, runs in parallel: `frame` gets each frame of child i
+// other than 'D' and 'E', in the order child i sent them, on child i's thread, so what it does for
+// different children must touch separate data. Returns the failure of each child (null: it
+// finished). Reading stops early once a child has failed and every child before it in the list
+// has finished: the failure a reading one after the other would meet first is then known.
+// `meanwhile` runs on the calling thread about every 50 ms until all have ended; what it throws
+// stops every child and is rethrown once all threads have ended, as is a failure of `frame`.
 std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& children,
                                               const std::function<void(std::size_t, const ChildSource::Frame&)>& frame,
                                               const std::function<void()>& meanwhile);

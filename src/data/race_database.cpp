@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "data/jet_checks.hpp"
 #include "data/jet_child.hpp"
@@ -287,53 +289,60 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
             v = in.value();
         scans[i].row(values[i]);
     };
-    std::vector<std::exception_ptr> failures;
-    if (scans.size() < 2) {
-        failures = jet::readTogether(sources, [&](std::size_t i, const jet::ChildSource::Frame& f) {
-            if (f.kind == 'P') {
-                // A child still reads: whoever waits may stop here.
-                if (scans[i].looked && f.size >= 16) {
-                    jet::FrameReader in(f);
-                    const std::uint64_t looked = in.u64();
-                    scans[i].looked(looked, in.u64());
-                }
+    // What a child's 'P' tells: the rows it has looked at and the rows its table holds.
+    auto told = [](const jet::ChildSource::Frame& f) -> std::optional<std::pair<std::uint64_t, std::uint64_t>> {
+        if (f.size < 16)
+            return std::nullopt;
+        jet::FrameReader in(f);
+        const std::uint64_t looked = in.u64();
+        return std::pair(looked, in.u64());
+    };
+    if (scans.size() == 1) {
+        // One file: its rows are taken here, and each 'P' is the chance to stop.
+        for (;;) {
+            const jet::ChildSource::Frame f = sources[0]->next(); // throws the child's failure
+            if (f.kind == 'D')
+                return;
+            if (f.kind == 'R') {
+                rowFrame(0, f);
+            } else if (f.kind == 'P') {
+                if (const auto count = told(f); count && scans[0].looked)
+                    scans[0].looked(count->first, count->second);
                 progressPulse();
             }
-            if (f.kind == 'R')
-                rowFrame(i, f);
-        });
-    } else {
-        // Several files: each child's rows are taken on a thread of its own, so that turning them
-        // into rows is shared out as the reading is. Their counts and the chance to stop are
-        // handled here, on the thread that listens for progress.
-        struct Told {
-            std::atomic<std::uint64_t> looked{0}, rows{0};
-            std::uint64_t shownLooked = 0, shownRows = 0;
-        };
-        std::vector<Told> told(scans.size());
-        failures = jet::readOnThreads(
-            sources,
-            [&](std::size_t i, const jet::ChildSource::Frame& f) {
-                if (f.kind == 'R') {
-                    rowFrame(i, f);
-                } else if (f.kind == 'P' && f.size >= 16) {
-                    jet::FrameReader in(f);
-                    told[i].looked = in.u64();
-                    told[i].rows = in.u64();
-                }
-            },
-            [&] {
-                for (std::size_t i = 0; i < scans.size(); ++i) {
-                    const std::uint64_t looked = told[i].looked, rows = told[i].rows;
-                    if (scans[i].looked && (looked != told[i].shownLooked || rows != told[i].shownRows)) {
-                        told[i].shownLooked = looked;
-                        told[i].shownRows = rows;
-                        scans[i].looked(looked, rows);
-                    }
-                }
-                progressPulse(); // whoever waits may stop here
-            });
+        }
     }
+    // Several files: each child's rows are taken on a thread of its own, so that turning them into
+    // rows is shared out as the reading is. Their counts and the chance to stop are handled here,
+    // on the thread that listens for progress.
+    struct Count {
+        std::atomic<std::uint64_t> looked{0}, rows{0};
+        std::uint64_t shownLooked = 0, shownRows = 0;
+    };
+    std::vector<Count> counts(scans.size());
+    const auto failures = jet::readOnThreads(
+        sources,
+        [&](std::size_t i, const jet::ChildSource::Frame& f) {
+            if (f.kind == 'R') {
+                rowFrame(i, f);
+            } else if (f.kind == 'P') {
+                if (const auto count = told(f)) {
+                    counts[i].looked = count->first;
+                    counts[i].rows = count->second;
+                }
+            }
+        },
+        [&] {
+            for (std::size_t i = 0; i < scans.size(); ++i) {
+                const std::uint64_t looked = counts[i].looked, rows = counts[i].rows;
+                if (scans[i].looked && (looked != counts[i].shownLooked || rows != counts[i].shownRows)) {
+                    counts[i].shownLooked = looked;
+                    counts[i].shownRows = rows;
+                    scans[i].looked(looked, rows);
+                }
+            }
+            progressPulse(); // whoever waits may stop here
+        });
     for (const auto& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
