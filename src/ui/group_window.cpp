@@ -86,7 +86,6 @@ QHBoxLayout* GroupWindow::makeNoticeRow()
 {
     runner_ = new WorkRunner(
         this, QStringLiteral("Detiene el cálculo; las tablas y la lista anteriores quedan como estaban"));
-    progressBar_ = runner_->progressBar();
     return runner_->noticeRow();
 }
 

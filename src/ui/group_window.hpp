@@ -59,7 +59,7 @@ public:
     void cancelWork();
     // The row of a build: notice, stage, progress bar and "Cancelar" (tests and the screen tour).
     QLabel* stageLabel() const { return runner_->stageLabel(); }
-    QProgressBar* progressBar() const { return progressBar_; }
+    QProgressBar* progressBar() const { return runner_->progressBar(); }
     QPushButton* cancelButton() const { return runner_->cancelButton(); }
     // The box whose object name is "TextN" (tests and the screen tour find boxes by the names of
     // the form), and the lists (tests).
@@ -141,7 +141,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
     Session& session_;
-    QProgressBar* progressBar_ = nullptr; // raya
     TextTableModel* rankingModel_ = nullptr;
     TextTableModel* historyModel_ = nullptr;
     QTreeView* rankingView_ = nullptr; // ListView1

@@ -427,14 +427,14 @@ void GrupoCWindow::showRanking(const groupc::GroupCOutcome& outcome)
             b->setText(qtext(*value));
     const std::size_t total = outcome.ranking.size();
     if (total > 0) {
-        progressBar_->setRange(0, static_cast<int>(total));
-        progressBar_->setVisible(true);
+        progressBar()->setRange(0, static_cast<int>(total));
+        progressBar()->setVisible(true);
         std::vector<TextTableModel::Row> rows;
         for (const RankingRow& r : outcome.ranking)
             rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.km, r.conc, r.coef});
         rankingModel_->setRows(std::move(rows));
-        progressBar_->setValue(static_cast<int>(total));
-        progressBar_->setVisible(false);
+        progressBar()->setValue(static_cast<int>(total));
+        progressBar()->setVisible(false);
     }
     const bool rows = rankingModel_->rows() > 0;
     if (rows) {

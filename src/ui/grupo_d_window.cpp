@@ -444,9 +444,9 @@ void GrupoDWindow::buildDone()
     filled_ = 0;
     const std::size_t total = ranking_.size();
     if (total > 0) {
-        progressBar_->setRange(0, static_cast<int>(total));
-        progressBar_->setValue(0);
-        progressBar_->setVisible(true);
+        progressBar()->setRange(0, static_cast<int>(total));
+        progressBar()->setValue(0);
+        progressBar()->setVisible(true);
     }
     fillRankingChunk();
 }
@@ -467,7 +467,7 @@ void GrupoDWindow::fillRankingChunk()
         rankingModel_->appendRows(std::move(rows));
     }
     filled_ = end;
-    progressBar_->setValue(static_cast<int>(filled_));
+    progressBar()->setValue(static_cast<int>(filled_));
     if (filled_ < ranking.size())
         QTimer::singleShot(0, this, &GrupoDWindow::fillRankingChunk);
     else
