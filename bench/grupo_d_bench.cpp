@@ -30,6 +30,7 @@
 
 #include "demo/jet_writer.hpp"
 #include "demo/race_json.hpp"
+#include "stopwatch.hpp"
 
 using namespace pendolia;
 namespace fs = std::filesystem;
@@ -223,14 +224,6 @@ int run(const std::vector<std::string>& command)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-template <typename F>
-double seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace

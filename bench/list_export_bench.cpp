@@ -17,20 +17,13 @@
 #include "ui/list_tools.hpp"
 #include "ui/text_table.hpp"
 #include "ui/work_runner.hpp"
+#include "stopwatch.hpp"
 
 using namespace pendolia;
 
 namespace {
 
 constexpr int kRows = 221'000;
-
-template <typename F>
-double milliseconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::vector<ui::TextTableModel::Row> ranking()
 {

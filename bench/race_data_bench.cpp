@@ -11,20 +11,13 @@
 #include "data/race_database.hpp"
 #include "data/work_store.hpp"
 #include "demo/jet_writer.hpp"
+#include "stopwatch.hpp"
 
 using namespace pendolia;
 
 namespace {
 
 constexpr int kRows = 1'000'000;
-
-template <typename F>
-double seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void writeSeason(const std::filesystem::path& file)
 {
