@@ -89,12 +89,8 @@ void set(CliEnv& env, const std::vector<std::string>& assignments)
         typed.emplace_back(assignment.substr(0, eq), assignment.substr(eq + 1));
     }
     Session& session = env.session();
-    const std::filesystem::path dataDir = session.dataDir();
     // A folder text names a folder through the drive map being written.
-    const FolderExists folderExists = [&dataDir](const std::string& text, const std::map<char, std::string>& drives) {
-        std::error_code ec;
-        return std::filesystem::is_directory(PathResolver(dataDir, drives).resolve(text), ec);
-    };
+    const FolderExists folderExists = existingFoldersUnder(session.dataDir());
     AppliedSettings applied;
     // Read, checked, changed and written in one transaction: every value is checked before
     // anything is written, and a change another program makes meanwhile is kept.

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 
+#include "common/paths.hpp"
 #include "common/patterns.hpp"
 
 namespace pendolia {
@@ -179,6 +181,14 @@ AppliedSettings applySettings(Conditions& conditions, ExtraSettings& extra,
         applied.written.push_back(key.name());
     }
     return applied;
+}
+
+FolderExists existingFoldersUnder(const std::filesystem::path& dataDir)
+{
+    return [dataDir](const std::string& text, const std::map<char, std::string>& drives) {
+        std::error_code ec;
+        return std::filesystem::is_directory(PathResolver(dataDir, drives).resolve(text), ec);
+    };
 }
 
 } // namespace pendolia

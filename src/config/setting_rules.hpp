@@ -6,6 +6,7 @@
 // folder text that names an existing folder gets its trailing separator. A refused value names
 // the field and the rule in Spanish.
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -50,6 +51,8 @@ std::optional<double> typedNumber(std::string_view text);
 // Whether a folder setting's text names a folder that exists, given the drive map in effect
 // (the one being written, when the same change also maps drives).
 using FolderExists = std::function<bool(const std::string& pathText, const std::map<char, std::string>& drives)>;
+// The folders on this machine, a relative folder text starting at `dataDir`.
+FolderExists existingFoldersUnder(const std::filesystem::path& dataDir);
 
 struct AppliedSettings {
     std::vector<std::string> written; // the settings' names, as stored, in the order given

@@ -639,11 +639,7 @@ bool ConfigWindow::save(bool conditionsToo)
         return false;
     if (!conditionsToo)
         std::erase_if(*typed, [](const auto& entry) { return !onOtherPage(entry.first); });
-    const std::filesystem::path dataDir = session_.dataDir();
-    const FolderExists folderExists = [&dataDir](const std::string& text, const std::map<char, std::string>& drives) {
-        std::error_code ec;
-        return std::filesystem::is_directory(PathResolver(dataDir, drives).resolve(text), ec);
-    };
+    const FolderExists folderExists = existingFoldersUnder(session_.dataDir());
     AppliedSettings applied;
     try {
         // Read, checked, changed and written in one transaction: a refused value writes nothing.
