@@ -157,6 +157,32 @@ void GroupWindow::runWork(const QString& notice, std::function<void()> job, std:
     repaint();
 }
 
+void GroupWindow::writeOnWorker(const QString& notice, const QString& failure, std::function<WrittenFile()> write,
+                                std::function<void(const WrittenFile&)> written)
+{
+    struct Outcome {
+        WrittenFile file;
+        std::exception_ptr error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    runWork(
+        notice,
+        [outcome, write = std::move(write)] {
+            try {
+                outcome->file = write();
+            } catch (...) {
+                outcome->error = std::current_exception();
+            }
+        },
+        [this, outcome, failure, written = std::move(written)] {
+            controlsBack();
+            endBusy();
+            if (showWorkFailure(this, failure, outcome->error))
+                return; // the frame stays open for another folder
+            written(outcome->file);
+        });
+}
+
 WindowWork GroupWindow::fileWork()
 {
     return {this, [this](const QString& notice, std::function<void()> job, std::function<void()> done) {

@@ -20,6 +20,7 @@
 
 #include <QDialog>
 
+#include "common/output_destination.hpp"
 #include "data/build_record.hpp"
 #include "scoring/listing.hpp"
 #include "ui/text_table.hpp"
@@ -105,6 +106,11 @@ protected:
     void runWork(const QString& notice, std::function<void()> job, std::function<void()> done);
     // runWork for a file: the controls come back when it ends, before its message (printPage).
     WindowWork fileWork();
+    // runWork for a file that `write` writes on the worker thread: when it ends the controls come
+    // back; a failure is shown ("`failure`" and the reason; the route frame stays open for another
+    // folder), and otherwise `written` gets what was written.
+    void writeOnWorker(const QString& notice, const QString& failure, std::function<WrittenFile()> write,
+                       std::function<void(const WrittenFile&)> written);
     // runWork with the notice of a build.
     void runBuild(std::function<void()> job, std::function<void()> done);
     // True when `error` is the stop that "Cancelar" asked for.

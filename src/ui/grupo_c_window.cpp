@@ -505,30 +505,17 @@ void GrupoCWindow::writeCertificateFile()
         showFailure(this, QStringLiteral("No se pudo grabar el certificado"), e);
         return; // the frame stays open for another folder
     }
-    struct Written {
-        WrittenFile file;
-        std::exception_ptr error;
-    };
-    auto written = std::make_shared<Written>();
-    runWork(
-        QStringLiteral("Grabando el certificado, espere por favor. "),
-        [written, folder, input = std::move(input), resolver = session_.resolver()] {
-            try {
-                reportProgress("Grabando el certificado");
-                written->file = groupc::writeCertificateFile(resolver, folder, input);
-            } catch (...) {
-                written->error = std::current_exception();
-            }
+    writeOnWorker(
+        QStringLiteral("Grabando el certificado, espere por favor. "), QStringLiteral("No se pudo grabar el certificado"),
+        [folder, input = std::move(input), resolver = session_.resolver()] {
+            reportProgress("Grabando el certificado");
+            return groupc::writeCertificateFile(resolver, folder, input);
         },
-        [this, written] {
-            controlsBack();
-            endBusy();
-            if (showWorkFailure(this, QStringLiteral("No se pudo grabar el certificado"), written->error))
-                return; // the frame stays open for another folder
+        [this](const WrittenFile& file) {
             if (historyModel_->rows() > 0)
                 selectRow(historyView_, historyModel_->rows() - 1);
             routeFrame_->setVisible(false);
-            showSaved(this, qtext(written->file.message), written->file.file);
+            showSaved(this, qtext(file.message), file.file);
             selectRow(rankingView_, 0);
             rankingView_->setFocus(Qt::OtherFocusReason);
         });

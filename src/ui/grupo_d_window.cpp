@@ -580,35 +580,22 @@ void GrupoDWindow::writeTextList()
     const std::string folder = stdtext(routeBox_->text());
     if (!confirmReplace(this, outputTarget(session_.resolver(), folder, groupd::textListFileName(letter))))
         return; // the frame stays open for another folder
-    struct Written {
-        WrittenFile file;
-        std::exception_ptr error;
-    };
-    auto written = std::make_shared<Written>();
     // The list is written on the worker thread, in the ranking's own order whatever order the
     // screen shows; the ranking stays as it is while the window is busy.
     const std::vector<RankingRow>* ranking = &ranking_;
-    runWork(
-        QStringLiteral("Grabando el listado, espere por favor. "),
-        [written, ranking, letter, folder, resolver = session_.resolver()] {
-            try {
-                std::vector<groupd::TextListRow> rows;
-                rows.reserve(ranking->size());
-                for (const RankingRow& r : *ranking)
-                    rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
-                reportProgress("Grabando el listado");
-                written->file = groupd::writeTextList(resolver, folder, letter, rows);
-            } catch (...) {
-                written->error = std::current_exception();
-            }
+    writeOnWorker(
+        QStringLiteral("Grabando el listado, espere por favor. "), QStringLiteral("No se pudo grabar el listado"),
+        [ranking, letter, folder, resolver = session_.resolver()] {
+            std::vector<groupd::TextListRow> rows;
+            rows.reserve(ranking->size());
+            for (const RankingRow& r : *ranking)
+                rows.push_back({r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef});
+            reportProgress("Grabando el listado");
+            return groupd::writeTextList(resolver, folder, letter, rows);
         },
-        [this, written] {
-            controlsBack();
-            endBusy();
-            if (showWorkFailure(this, QStringLiteral("No se pudo grabar el listado"), written->error))
-                return; // the frame stays open for another folder
+        [this](const WrittenFile& file) {
             routeFrame_->setVisible(false);
-            showSaved(this, qtext(written->file.message), written->file.file);
+            showSaved(this, qtext(file.message), file.file);
             if (rankingModel_->rows() > 0)
                 selectRow(rankingView_, 0);
             rankingView_->setFocus(Qt::OtherFocusReason);
