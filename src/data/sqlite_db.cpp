@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "common/number_text.hpp"
 
@@ -39,6 +40,10 @@ std::chrono::milliseconds busyTimeout()
 
 sqlite3* open(const std::filesystem::path& file, StoreAccess access)
 {
+    // SQLite's count of the memory it holds takes a lock on every allocation; nothing here reads
+    // it. Set once, before SQLite starts (it refuses the setting afterwards, which changes nothing).
+    static std::once_flag unCounted;
+    std::call_once(unCounted, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     sqlite3* db = nullptr;
     // Each connection is used by one thread at a time: no locking inside SQLite needed.
     const int flags = (access == StoreAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |

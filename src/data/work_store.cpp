@@ -143,6 +143,9 @@ void WorkStore::openForWriting()
         sql::exec(db_, "PRAGMA journal_mode=WAL", file_);
         sql::exec(db_, "PRAGMA synchronous=NORMAL", file_);
         sql::exec(db_, "PRAGMA cache_size=-65536", file_);
+        // The log is folded into the database after each build on a thread of its own (see
+        // foldLogAside), not at the commit.
+        sql::exec(db_, "PRAGMA wal_autocheckpoint=0", file_);
         // The schema is made only when something of it is missing: opening writes nothing.
         bool complete = false;
         {
@@ -168,7 +171,29 @@ void WorkStore::openForWriting()
 
 WorkStore::~WorkStore()
 {
+    if (folding_.joinable())
+        folding_.join();
     sql::close(db_);
+}
+
+void WorkStore::foldLogAside()
+{
+    // A build's rows reach the log at its commit; copying them into the database file takes a
+    // good part of the write again. That copy runs on its own connection while the caller goes
+    // on (shows the ranking); the next write and the end of the store wait for it. Should it
+    // fail, nothing is lost: the rows stay in the log, read from there, and are folded in by the
+    // next build or when the last connection closes.
+    folding_ = std::thread([file = file_] {
+        try {
+            sqlite3* db = sql::open(file);
+            try {
+                sql::exec(db, "PRAGMA wal_checkpoint(PASSIVE)", file);
+            } catch (const StoreError&) {
+            }
+            sql::close(db);
+        } catch (const StoreError&) {
+        }
+    });
 }
 
 BuildRecord WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
@@ -187,6 +212,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
 {
     if (!db_)
         throw StoreError(file_.string() + ": abierta solo para leer");
+    if (folding_.joinable())
+        folding_.join();
     sql::Transaction t(db_, file_);
     const std::uint64_t rows = scoring.size() + totals.size();
     std::uint64_t written = 0;
@@ -288,6 +315,7 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
         }
     }
     t.commit();
+    foldLogAside();
     return record;
 }
 

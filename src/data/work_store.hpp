@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/date_time.hpp"
@@ -117,11 +118,13 @@ public:
 
 private:
     void openForWriting();
+    void foldLogAside();
     std::optional<BuildRecord> write(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
                                      std::optional<BuildRecord> record);
     std::filesystem::path file_;
     sqlite3* db_ = nullptr; // none: read-only access to a missing file
     std::optional<std::filesystem::path> setAside_;
+    std::thread folding_; // copies the last build from the log into the database file
 };
 
 } // namespace pendolia

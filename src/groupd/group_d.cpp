@@ -388,6 +388,16 @@ WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, 
     return in.category == Category::D ? qualifyTiers(in, set, fates) : qualifyBestRaces(in, set, fates);
 }
 
+namespace {
+
+void noteNothingRanked(GroupDOutcome& out)
+{
+    if (out.ranking.empty())
+        out.message = "No Hay Ningun Registro ";
+}
+
+} // namespace
+
 GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, const SeasonData& second,
                             const OwnerIndex& members, FateCollector* fates)
 {
@@ -398,8 +408,7 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
     out.tables = qualifyPigeons(in, std::move(scoring), fates);
     reportProgress("Ordenando la clasificación");
     out.ranking = rankingRows(out.tables.totals, members, betterCoefOf(formulaOf(in)), KmShown::Plain);
-    if (out.ranking.empty())
-        out.message = "No Hay Ningun Registro ";
+    noteNothingRanked(out);
     if (fates)
         noteRankingPositions(*fates, out.ranking);
     return out;
@@ -435,7 +444,7 @@ BuildRecord groupDBuildRecord(const GroupDInputs& in, const SeasonPaths& paths)
     return r;
 }
 
-GroupDOutcome runGroupD(Session& session, const GroupDInputs& given, FateCollector* fates)
+GroupDOutcome runGroupD(Session& session, const GroupDInputs& given)
 {
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
     const ExtraSettings extra = session.settings().loadExtra();
@@ -446,13 +455,34 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given, FateCollect
     const SeasonPaths paths = groupDDatabasePaths(in, conditions, extra, session.programFolderText(), &resolver);
 
     // A missing database fails before anything is read or written: the work tables stay.
-    const OpenedSeasons seasons = openSeasons(session, paths, in.ring, true);
-    GroupDOutcome out = computeGroupD(in, seasons.firstSeason(), seasons.second(), seasons.members, fates);
+    OpenedSeasons seasons = openSeasons(session, paths, in.ring, true);
+    GroupDOutcome out;
     out.paths = paths;
+    reportProgress("Puntuando los resultados");
+    std::vector<ScoringRow> scoring = buildScoringTable(in, seasons.firstSeason(), seasons.second());
+    // The race rows are spent: they are let go while the pigeons are qualified.
+    reportProgress("Clasificando las palomas");
+    eachAtOnce(2, [&](std::size_t i) {
+        if (i == 0) {
+            seasons.first.reset();
+            seasons.secondOwn.reset();
+        } else {
+            out.tables = qualifyPigeons(in, std::move(scoring));
+        }
+    });
     BuildRecord record = groupDBuildRecord(in, paths);
     record.time = localTimeNow();
     reportProgress(kWritingWorkTables);
-    out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
+    // The ranking is sorted while the work tables are written (the write reports the progress and
+    // may be cancelled on this thread; a failure of either fails the build).
+    eachAtOnce(2, [&](std::size_t i) {
+        if (i == 0) {
+            out.ranking = rankingRows(out.tables.totals, seasons.members, betterCoefOf(formulaOf(in)), KmShown::Plain);
+        } else {
+            out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
+        }
+    });
+    noteNothingRanked(out);
     return out;
 }
 

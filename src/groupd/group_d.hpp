@@ -115,8 +115,10 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
 // The whole "Empezar" chain: opens both seasons' race databases (RaceDbError naming the path
 // when one is missing, nothing written), builds, qualifies, writes both work tables and the
 // build record (with the formula applied) in one transaction and returns the ranking with the
-// record. Inputs without a formula take the one the settings choose for the category.
-GroupDOutcome runGroupD(Session& session, const GroupDInputs& in, FateCollector* fates = nullptr);
+// record. Inputs without a formula take the one the settings choose for the category. The
+// ranking is sorted on a second thread while the tables are written on the calling one, which
+// alone reports progress (and may cancel).
+GroupDOutcome runGroupD(Session& session, const GroupDInputs& in);
 
 // The history list of one pigeon from the work tables' rows: by date, then the better
 // coefficient of the formula first.

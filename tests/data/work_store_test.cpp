@@ -304,3 +304,27 @@ TEST(WorkStore, AReadScopeSeesOneStateWhileAnotherConnectionRebuilds)
     EXPECT_EQ(reader.buildRecord()->category, "C");
     EXPECT_EQ(reader.totalsRows()[0].anilla, "07-2");
 }
+
+TEST(WorkStore, EveryBuildReachesTheDatabaseFileItselfOnceTheStoreEnds)
+{
+    // The log of each build is folded into the database file beside the caller's work; a reader
+    // that ignores the log (as a copy of the file alone would be read) must find the last build.
+    TempDir dir;
+    {
+        WorkStore store(dir / "grupod.db");
+        for (const char* ring : {"07-1", "07-2", "07-3"})
+            store.replace({scoring(ring, "C1", 1), scoring(ring, "C2", 2)}, {totals(ring, 2)}, recordOf("A"));
+        EXPECT_EQ(store.totalsRows()[0].anilla, "07-3");
+    }
+    const std::string uri = "file:" + (dir / "grupod.db").string() + "?immutable=1";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT anilla, (SELECT count(*) FROM categoriaa) FROM categoriaa1", -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "07-3");
+    EXPECT_EQ(sqlite3_column_int(s, 1), 2);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
