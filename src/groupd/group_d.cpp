@@ -269,19 +269,19 @@ void noteVerdict(FateCollector* fates, const PigeonTotals& t, bool ranked, doubl
     fates->noteVerdict(std::move(v));
 }
 
-WorkTables qualifyBestRaces(const GroupDInputs& in, ScoringSet& set, FateCollector* fates)
+// Qualifies the pigeons of one span; returns their totals rows in ring order.
+std::vector<TotalsRow> qualifyBestRaces(const GroupDInputs& in, ScoringSet& set, FateCollector* fates, RingSpan span)
 {
     const BetterCoef better = betterCoefOf(formulaOf(in));
     const double minKm = minimumKm(in);
     const double maxRaces = numberValue(in.races);
     auto& rows = set.rows();
 
-    applySameDayRule(set, better, SameDayDates::EqualValue, fates);
+    applySameDayRule(set, better, SameDayDates::EqualValue, fates, span);
 
     // The best "Concursos" results of each pigeon count; the others stay marked "S".
-    auto byCoef = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
-        return compareCoef(a.coef, b.coef, better) < 0;
-    });
+    auto byCoef = set.byPigeon(
+        [&](const ScoringRow& a, const ScoringRow& b) { return compareCoef(a.coef, b.coef, better) < 0; }, span);
     for (auto run : set.pigeonRuns(byCoef)) {
         int rank = 0;
         for (std::size_t k = run.first; k < run.second; ++k) {
@@ -306,39 +306,39 @@ WorkTables qualifyBestRaces(const GroupDInputs& in, ScoringSet& set, FateCollect
         }
     }
 
-    WorkTables out;
-    auto order = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
-        if (a.codigo != b.codigo)
-            return a.codigo < b.codigo;
-        if (int c = compareFecha(a.fecha, b.fecha))
-            return c < 0;
-        return compareCoef(a.coef, b.coef, better) < 0;
-    });
+    std::vector<TotalsRow> totals;
+    auto order = set.byPigeon(
+        [&](const ScoringRow& a, const ScoringRow& b) {
+            if (a.codigo != b.codigo)
+                return a.codigo < b.codigo;
+            if (int c = compareFecha(a.fecha, b.fecha))
+                return c < 0;
+            return compareCoef(a.coef, b.coef, better) < 0;
+        },
+        span);
     for (auto run : set.pigeonRuns(order)) {
         PigeonTotals t = totalsOf(set, order, run);
         const bool ranked = t.km > minKm;
         if (ranked)
-            out.totals.push_back(totalsRow(t));
+            totals.push_back(totalsRow(t));
         noteVerdict(fates, t, ranked, minKm);
     }
-    out.scoring = set.takeRemaining();
-    return out;
+    return totals;
 }
 
-WorkTables qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* fates)
+std::vector<TotalsRow> qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* fates, RingSpan span)
 {
     const double minKm = minimumKm(in);
     const auto ranges = tierRanges(in);
 
     // Category D takes only lowest-first formulas (formulaOf holds to that).
     const BetterCoef better = betterCoefOf(formulaOf(in));
-    applySameDayRule(set, better, SameDayDates::EqualValue, fates);
+    applySameDayRule(set, better, SameDayDates::EqualValue, fates, span);
 
     // Two results per tier: best first, a result counted in every tier whose range holds it,
     // deleted when one of those tiers already holds two better ones.
-    auto byCoef = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
-        return compareCoef(a.coef, b.coef, better) < 0;
-    });
+    auto byCoef = set.byPigeon(
+        [&](const ScoringRow& a, const ScoringRow& b) { return compareCoef(a.coef, b.coef, better) < 0; }, span);
     for (auto run : set.pigeonRuns(byCoef)) {
         std::array<int, 3> count{0, 0, 0};
         for (std::size_t k = run.first; k < run.second; ++k) {
@@ -363,21 +363,22 @@ WorkTables qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* 
         }
     }
 
-    WorkTables out;
-    auto order = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
-        if (a.codigo != b.codigo)
-            return a.codigo < b.codigo;
-        return compareCoef(a.coef, b.coef, better) < 0;
-    });
+    std::vector<TotalsRow> totals;
+    auto order = set.byPigeon(
+        [&](const ScoringRow& a, const ScoringRow& b) {
+            if (a.codigo != b.codigo)
+                return a.codigo < b.codigo;
+            return compareCoef(a.coef, b.coef, better) < 0;
+        },
+        span);
     for (auto run : set.pigeonRuns(order)) {
         PigeonTotals t = totalsOf(set, order, run);
         const bool ranked = t.km > minKm;
         if (ranked)
-            out.totals.push_back(totalsRow(t));
+            totals.push_back(totalsRow(t));
         noteVerdict(fates, t, ranked, minKm);
     }
-    out.scoring = set.takeRemaining();
-    return out;
+    return totals;
 }
 
 } // namespace
@@ -385,7 +386,22 @@ WorkTables qualifyTiers(const GroupDInputs& in, ScoringSet& set, FateCollector* 
 WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, FateCollector* fates)
 {
     ScoringSet set(std::move(rows));
-    return in.category == Category::D ? qualifyTiers(in, set, fates) : qualifyBestRaces(in, set, fates);
+    auto qualify = in.category == Category::D ? qualifyTiers : qualifyBestRaces;
+    WorkTables out;
+    if (fates) {
+        // Followed results are noted on one thread.
+        out.totals = qualify(in, set, fates, RingSpan{});
+    } else {
+        // Two spans of pigeons side by side; their totals joined keep the ring order.
+        const std::vector<RingSpan> spans = set.spans(2);
+        std::vector<std::vector<TotalsRow>> totals(spans.size());
+        eachAtOnce(spans.size(), [&](std::size_t i) { totals[i] = qualify(in, set, nullptr, spans[i]); });
+        for (auto& part : totals)
+            out.totals.insert(out.totals.end(), std::make_move_iterator(part.begin()),
+                              std::make_move_iterator(part.end()));
+    }
+    out.scoring = set.takeRemaining();
+    return out;
 }
 
 namespace {

@@ -95,19 +95,25 @@ std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts,
 }
 
 // Stable counting sort of indices 0..n-1 by a dense key.
+// The indices of `key` ordered by key (ties in index order), leaving out those `skip` marks and
+// those whose key is outside [from, to).
 std::vector<std::size_t> bucketOrder(const std::vector<std::uint32_t>& key, std::uint32_t keys,
-                                     const std::vector<char>* skip = nullptr)
+                                     const std::vector<char>* skip = nullptr, std::uint32_t from = 0,
+                                     std::uint32_t to = UINT32_MAX)
 {
-    std::vector<std::size_t> start(std::size_t(keys) + 1, 0);
+    to = std::min(to, keys);
+    from = std::min(from, to);
+    auto wanted = [&](std::size_t i) { return key[i] >= from && key[i] < to && (!skip || !(*skip)[i]); };
+    std::vector<std::size_t> start(std::size_t(to - from) + 1, 0);
     for (std::size_t i = 0; i < key.size(); ++i)
-        if (!skip || !(*skip)[i])
-            ++start[key[i] + 1];
-    for (std::size_t r = 0; r < keys; ++r)
+        if (wanted(i))
+            ++start[key[i] - from + 1];
+    for (std::size_t r = 0; r < to - from; ++r)
         start[r + 1] += start[r];
-    std::vector<std::size_t> order(start[keys]);
+    std::vector<std::size_t> order(start[to - from]);
     for (std::size_t i = 0; i < key.size(); ++i)
-        if (!skip || !(*skip)[i])
-            order[start[key[i]]++] = i;
+        if (wanted(i))
+            order[start[key[i] - from]++] = i;
     return order;
 }
 
@@ -388,9 +394,31 @@ ScoringSet::ScoringSet(std::vector<ScoringRow> rows) : rows_(std::move(rows)), r
     ring_ = textRanks(rings, rings_);
 }
 
-std::vector<std::size_t> ScoringSet::byRing() const
+std::vector<std::size_t> ScoringSet::byRing(RingSpan span) const
 {
-    return bucketOrder(ring_, rings_, &removed_);
+    return bucketOrder(ring_, rings_, &removed_, span.from, span.to);
+}
+
+std::vector<RingSpan> ScoringSet::spans(std::size_t parts) const
+{
+    std::vector<std::size_t> perRing(rings_, 0);
+    for (std::uint32_t r : ring_)
+        ++perRing[r];
+    std::vector<RingSpan> out;
+    parts = std::max<std::size_t>(parts, 1);
+    std::size_t seen = 0;
+    std::uint32_t from = 0;
+    for (std::uint32_t r = 0; r < rings_; ++r) {
+        seen += perRing[r];
+        // A span ends once it holds its share of the rows.
+        if (out.size() + 1 < parts && seen * parts >= (out.size() + 1) * rows_.size()) {
+            out.push_back({from, r + 1});
+            from = r + 1;
+        }
+    }
+    if (from < rings_ || out.empty())
+        out.push_back({from, rings_});
+    return out;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> ScoringSet::pigeonRuns(const std::vector<std::size_t>& order) const
@@ -439,14 +467,16 @@ int compareCoef(double a, double b, BetterCoef better)
     return aFirst ? -1 : 1;
 }
 
-void applySameDayRule(ScoringSet& set, BetterCoef better, SameDayDates dates, FateCollector* fates)
+void applySameDayRule(ScoringSet& set, BetterCoef better, SameDayDates dates, FateCollector* fates, RingSpan span)
 {
     const auto& rows = set.rows();
-    auto order = set.byPigeon([&](const ScoringRow& a, const ScoringRow& b) {
-        if (int c = compareFecha(a.fecha, b.fecha))
-            return c < 0;
-        return compareCoef(a.coef, b.coef, better) < 0;
-    });
+    auto order = set.byPigeon(
+        [&](const ScoringRow& a, const ScoringRow& b) {
+            if (int c = compareFecha(a.fecha, b.fecha))
+                return c < 0;
+            return compareCoef(a.coef, b.coef, better) < 0;
+        },
+        span);
     auto groups = [&](const ScoringRow& first, const ScoringRow& row) {
         if (first.anilla != row.anilla || !first.fecha || !row.fecha || !(*first.fecha == *row.fecha))
             return false;

@@ -124,9 +124,16 @@ struct WorkTables {
     std::vector<TotalsRow> totals;
 };
 
+// A span of pigeons of a ScoringSet: the rings ranked from `from` up to (not including) `to`.
+struct RingSpan {
+    std::uint32_t from = 0;
+    std::uint32_t to = UINT32_MAX;
+};
+
 // Scoring rows in build order, with which of them the qualification has deleted. Every step
 // works pigeon by pigeon, so the rings are ranked once (code point order) and each ordering is a
-// bucket pass over those ranks followed by small sorts inside each pigeon's rows.
+// bucket pass over those ranks followed by small sorts inside each pigeon's rows. Because no step
+// looks past a pigeon's own rows, separate spans of pigeons may be qualified at the same time.
 class ScoringSet {
 public:
     explicit ScoringSet(std::vector<ScoringRow> rows);
@@ -134,17 +141,19 @@ public:
     const std::vector<ScoringRow>& rows() const { return rows_; }
     bool removed(std::size_t i) const { return removed_[i] != 0; }
     void remove(std::size_t i) { removed_[i] = 1; }
-    // Indices of the remaining rows by ring, then by `less` within a pigeon's rows; ties keep
-    // build order.
+    // Indices of the remaining rows of the pigeons in `span` by ring, then by `less` within a
+    // pigeon's rows; ties keep build order.
     template <class Less>
-    std::vector<std::size_t> byPigeon(Less less) const;
+    std::vector<std::size_t> byPigeon(Less less, RingSpan span = {}) const;
+    // The pigeons cut into at most `parts` spans, in ring order, of about as many rows each.
+    std::vector<RingSpan> spans(std::size_t parts) const;
     // Splits such indices into runs of one ring each.
     std::vector<std::pair<std::size_t, std::size_t>> pigeonRuns(const std::vector<std::size_t>& order) const;
     // The remaining rows in build order, moved out (the set is spent afterwards).
     std::vector<ScoringRow> takeRemaining();
 
 private:
-    std::vector<std::size_t> byRing() const;
+    std::vector<std::size_t> byRing(RingSpan span) const;
     std::vector<ScoringRow> rows_;
     std::vector<char> removed_;
     std::vector<std::uint32_t> ring_; // rank of each row's `anilla` among the distinct rings
@@ -162,8 +171,9 @@ enum class SameDayDates {
 };
 
 // Keeps one result per pigeon and race date, the better coefficient (ties: the earlier written);
-// deletes the others.
-void applySameDayRule(ScoringSet& set, BetterCoef better, SameDayDates dates, FateCollector* fates);
+// deletes the others. Only the pigeons of `span`.
+void applySameDayRule(ScoringSet& set, BetterCoef better, SameDayDates dates, FateCollector* fates,
+                      RingSpan span = {});
 
 // Totals of one pigeon run over its rows that count (quitado not "S").
 struct PigeonTotals {
@@ -191,9 +201,9 @@ std::string wholeText(const std::optional<double>& field);
 void writeWorkTables(WorkStore& store, const WorkTables& tables);
 
 template <class Less>
-std::vector<std::size_t> ScoringSet::byPigeon(Less less) const
+std::vector<std::size_t> ScoringSet::byPigeon(Less less, RingSpan span) const
 {
-    std::vector<std::size_t> order = byRing();
+    std::vector<std::size_t> order = byRing(span);
     auto runs = pigeonRuns(order);
     for (auto [from, to] : runs)
         if (to - from > 1)

@@ -274,6 +274,39 @@ TEST_F(GroupD, BestRacesCountAndTheRestStayMarked)
     EXPECT_DOUBLE_EQ(outC.totals[0].coef, 150);
 }
 
+TEST_F(GroupD, PigeonsQualifiedInSpansSideBySideGiveTheTablesOfOneThread)
+{
+    // Without a fate collector the pigeons are qualified in two spans at once; with one, on one
+    // thread. Many pigeons (rings of varying length, so that ring order is not write order), with
+    // same-day results, equal coefficients and results in every tier, must come out the same.
+    std::mt19937 random(20261213);
+    std::vector<ScoringRow> rows;
+    for (int race = 0; race < 40; ++race)
+        for (int pigeon = 0; pigeon < 300; ++pigeon) {
+            if (random() % 3 != 0)
+                continue;
+            const std::string ring = "07-" + std::to_string(pigeon * 37 % 1000);
+            const std::string day = "2007-05-" + std::to_string(10 + race / 2); // two races a day
+            rows.push_back(srow(ring, "R" + std::to_string(race), day, double(random() % 8), 50.0 + random() % 900,
+                                "L" + std::to_string(pigeon % 7)));
+        }
+    for (Category cat : {Category::A, Category::C, Category::D}) {
+        SCOPED_TRACE(categoryLetter(cat));
+        GroupDInputs in = inputs(cat, "0", "1000", "500", "4");
+        in.from2 = "300";
+        in.to2 = "1000";
+        in.from3 = "600";
+        in.to3 = "1000";
+        FateCollector oneThread;
+        const WorkTables expected = qualifyPigeons(in, rows, &oneThread);
+        const WorkTables inSpans = qualifyPigeons(in, rows);
+        ASSERT_GT(expected.totals.size(), 100u);
+        EXPECT_LT(expected.scoring.size(), rows.size()); // some results were deleted
+        EXPECT_EQ(inSpans.scoring, expected.scoring);
+        EXPECT_EQ(inSpans.totals, expected.totals);
+    }
+}
+
 TEST_F(GroupD, EqualCoefficientsKeepWriteOrderInTheBestRaces)
 {
     std::vector<ScoringRow> rows{srow("07-1", "R2", "2007-05-01", 50, 100), srow("07-1", "R1", "2007-05-02", 50, 100)};
