@@ -45,10 +45,16 @@ sqlite3* open(const std::filesystem::path& file, StoreAccess access)
     static std::once_flag unCounted;
     std::call_once(unCounted, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     sqlite3* db = nullptr;
-    // Each connection is used by one thread at a time: no locking inside SQLite needed.
+    // Each connection is used by one thread at a time: no locking inside SQLite needed. A
+    // connection for writing takes URI names in ATTACH (for databases in memory); its own file
+    // name is then read as a URI only if it begins with "file:", which a relative path could.
+    const bool uris = access != StoreAccess::ReadOnly;
+    std::string name = file.string();
+    if (uris && name.rfind("file:", 0) == 0)
+        name = "./" + name;
     const int flags = (access == StoreAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+                      SQLITE_OPEN_NOMUTEX | (uris ? SQLITE_OPEN_URI : 0);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = file.string() + ": no se puede abrir la base de datos";
         if (db) {
@@ -89,6 +95,27 @@ sqlite3* open(const std::filesystem::path& file, StoreAccess access)
             sqlite3_extended_result_codes(db, 1);
         }
     }
+    return db;
+}
+
+std::string inMemoryUri(const std::string& name)
+{
+    return "file:/" + name + "?vfs=memdb";
+}
+
+sqlite3* openInMemory(const std::string& name)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(inMemoryUri(name).c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        std::string message = name + ": no se puede abrir la base de datos en memoria";
+        if (db) {
+            message += ": " + std::string(sqlite3_errmsg(db));
+            sqlite3_close(db);
+        }
+        throw StoreError(message);
+    }
+    sqlite3_extended_result_codes(db, 1);
     return db;
 }
 
@@ -238,9 +265,9 @@ long long Statement::integer(int column) const
     return sqlite3_column_int64(stmt_, column);
 }
 
-Transaction::Transaction(sqlite3* db, const std::filesystem::path& file) : db_(db), file_(file)
+Transaction::Transaction(sqlite3* db, const std::filesystem::path& file, Begin begin) : db_(db), file_(file)
 {
-    exec(db_, "BEGIN IMMEDIATE", file_);
+    exec(db_, begin == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN", file_);
 }
 
 Transaction::~Transaction()

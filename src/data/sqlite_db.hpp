@@ -22,8 +22,14 @@ public:
 };
 
 // Opens (creating when missing) a database file for reading and writing; with read-only access,
-// opens an existing file for reading only (a missing file is an error).
+// opens an existing file for reading only (a missing file is an error). A connection for writing
+// may attach databases in memory (inMemoryUri).
 sqlite3* open(const std::filesystem::path& file, StoreAccess access = StoreAccess::ReadWrite);
+
+// A database in this program's memory, named so that other connections may attach it by the
+// same name (ATTACH 'file:/<name>?vfs=memdb'); it lives while a connection holds it.
+sqlite3* openInMemory(const std::string& name);
+std::string inMemoryUri(const std::string& name);
 
 // How long a statement on a connection opened afterwards waits for another program's lock on
 // the same file before it fails (default 5 s: the window and the command line may use the same
@@ -77,9 +83,13 @@ private:
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolled back when left without commit() (an exception on the way).
+// How a transaction takes its lock: at once on every database of the connection (waiting for
+// another program's write), or on each database when a statement first needs it.
+enum class Begin { Immediate, Deferred };
+
 class Transaction {
 public:
-    Transaction(sqlite3* db, const std::filesystem::path& file);
+    Transaction(sqlite3* db, const std::filesystem::path& file, Begin begin = Begin::Immediate);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

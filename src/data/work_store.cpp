@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <future>
 #include <map>
 
 #include "common/progress.hpp"
@@ -207,6 +211,128 @@ void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vecto
     write(scoring, totals, std::nullopt);
 }
 
+namespace {
+
+// Writes scoring rows through a prepared INSERT of kScoringColumns, calling `written` after each.
+template <class Written>
+void insertScoringRows(sql::Statement& insert, const ScoringRow* from, const ScoringRow* to, Written written)
+{
+    // A season has a few hundred race dates: each is written as text once.
+    std::map<DateTime, std::string> dates;
+    for (const ScoringRow* p = from; p != to; ++p) {
+        const ScoringRow& r = *p;
+        insert.bindText(1, r.anilla);
+        insert.bindText(2, r.codigo);
+        insert.bind(3, r.socio);
+        insert.bindText(4, r.licencia);
+        insert.bind(5, r.distancia);
+        insert.bind(6, std::optional<double>(r.coef));
+        if (r.sexo)
+            insert.bindText(7, *r.sexo);
+        else
+            insert.bindNull(7);
+        insert.bind(8, r.paloma);
+        if (r.fecha) {
+            auto date = dates.find(*r.fecha);
+            if (date == dates.end())
+                date = dates.emplace(*r.fecha, r.fecha->iso()).first;
+            insert.bindText(9, date->second);
+        } else {
+            insert.bindNull(9);
+        }
+        insert.bind(10, r.puesto);
+        insert.bindText(11, r.cnombre);
+        insert.bindTextOrNull(12, r.quitado);
+        insert.bindInt(13, r.tramo);
+        insert.bindInt(14, r.temporada);
+        insert.step();
+        insert.rewind();
+        written();
+    }
+}
+
+const std::string kInsertScoring = std::string("INSERT INTO categoriaa (") + kScoringColumns +
+                                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// Below this many scoring rows a build is written on one thread.
+constexpr std::size_t kRowsWorthASecondThread = 20000;
+
+// Half of a big build's scoring rows are turned into table records on a second thread, into a
+// database in memory that the work database's connection attaches; when both halves are done,
+// those records are appended to `categoriaa` as they are (SQLite copies whole records from a
+// table of the same definition), after the first half and in the same transaction. The rows
+// keep their order.
+class AsideHalf {
+public:
+    AsideHalf(sqlite3* db, const std::filesystem::path& file) : db_(db), file_(file)
+    {
+        static std::atomic<unsigned> serial{0};
+        name_ = "pendolia-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        sql::exec(db_, "ATTACH '" + sql::inMemoryUri(name_) + "' AS aparte", file_);
+    }
+    ~AsideHalf()
+    {
+        stop_ = true;
+        if (done_.valid())
+            done_.wait();
+        try {
+            sql::exec(db_, "DETACH aparte", file_);
+        } catch (const StoreError&) {
+            // Only memory is held there; it goes with the connection.
+        }
+    }
+    AsideHalf(const AsideHalf&) = delete;
+    AsideHalf& operator=(const AsideHalf&) = delete;
+
+    // Starts writing rows [from, to) into a table made as `categoriaa` is.
+    void start(const ScoringRow* from, const ScoringRow* to)
+    {
+        std::string definition;
+        {
+            sql::Statement s(db_, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = 'categoriaa'",
+                             file_);
+            if (s.step())
+                definition = s.text(0).value_or("");
+        }
+        done_ = std::async(std::launch::async, [this, definition, from, to] {
+            sqlite3* aside = sql::openInMemory(name_);
+            try {
+                // Failures name the work database: its build is what fails.
+                sql::exec(aside, definition, file_);
+                sql::Transaction t(aside, file_);
+                sql::Statement insert(aside, kInsertScoring, file_);
+                insertScoringRows(insert, from, to, [this] {
+                    written_.fetch_add(1, std::memory_order_relaxed);
+                    if (stop_.load(std::memory_order_relaxed))
+                        throw WorkCancelled();
+                });
+                t.commit();
+            } catch (...) {
+                sql::close(aside);
+                throw;
+            }
+            sql::close(aside);
+        });
+    }
+    std::uint64_t written() const { return written_.load(std::memory_order_relaxed); }
+    // Waits for the second half (rethrowing its failure) and appends it to `categoriaa`.
+    void append()
+    {
+        done_.get();
+        sql::exec(db_, "INSERT INTO main.categoriaa SELECT * FROM aparte.categoriaa", file_);
+    }
+
+private:
+    sqlite3* db_;
+    const std::filesystem::path& file_;
+    std::string name_;
+    std::atomic<std::uint64_t> written_{0};
+    std::atomic<bool> stop_{false};
+    std::future<void> done_;
+};
+
+} // namespace
+
 std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scoring,
                                             const std::vector<TotalsRow>& totals, std::optional<BuildRecord> record)
 {
@@ -214,57 +340,41 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
         throw StoreError(file_.string() + ": abierta solo para leer");
     if (folding_.joinable())
         folding_.join();
-    sql::Transaction t(db_, file_);
+    // Attached before the transaction begins (SQLite attaches outside transactions only), let go
+    // after it ends. The transaction then locks the work database alone (not the attached one,
+    // which the second thread writes meanwhile); its first statement writes, so it waits for
+    // another program's write as an immediate one would.
+    std::optional<AsideHalf> aside;
+    if (scoring.size() >= kRowsWorthASecondThread)
+        aside.emplace(db_, file_);
+    sql::Transaction t(db_, file_, aside ? sql::Begin::Deferred : sql::Begin::Immediate);
     const std::uint64_t rows = scoring.size() + totals.size();
     std::uint64_t written = 0;
-    // Filling without the index and building it once afterwards is much faster for big builds.
-    sql::exec(db_, "DROP INDEX IF EXISTS categoriaa_anilla", file_);
-    sql::exec(db_, "DELETE FROM categoriaa", file_);
-    sql::exec(db_, "DELETE FROM categoriaa1", file_);
-    {
-        sql::Statement insert(db_,
-                              std::string("INSERT INTO categoriaa (") + kScoringColumns +
-                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                              file_);
-        // A season has a few hundred race dates: each is written as text once.
-        std::map<DateTime, std::string> dates;
-        for (const auto& r : scoring) {
-            if (++written % 16384 == 0)
-                reportProgress(kWritingWorkTables, written, rows);
-            insert.bindText(1, r.anilla);
-            insert.bindText(2, r.codigo);
-            insert.bind(3, r.socio);
-            insert.bindText(4, r.licencia);
-            insert.bind(5, r.distancia);
-            insert.bind(6, std::optional<double>(r.coef));
-            if (r.sexo)
-                insert.bindText(7, *r.sexo);
-            else
-                insert.bindNull(7);
-            insert.bind(8, r.paloma);
-            if (r.fecha) {
-                auto date = dates.find(*r.fecha);
-                if (date == dates.end())
-                    date = dates.emplace(*r.fecha, r.fecha->iso()).first;
-                insert.bindText(9, date->second);
-            } else {
-                insert.bindNull(9);
-            }
-            insert.bind(10, r.puesto);
-            insert.bindText(11, r.cnombre);
-            insert.bindTextOrNull(12, r.quitado);
-            insert.bindInt(13, r.tramo);
-            insert.bindInt(14, r.temporada);
-            insert.step();
-            insert.rewind();
+    std::uint64_t reported = 0;
+    // Progress: the rows written by both threads, told every 16384.
+    auto report = [&] {
+        ++written;
+        const std::uint64_t done = written + (aside ? aside->written() : 0);
+        if (done - reported >= 16384) {
+            reported = done - done % 16384;
+            reportProgress(kWritingWorkTables, reported, rows);
         }
+    };
+    sql::exec(db_, "DELETE FROM main.categoriaa", file_);
+    sql::exec(db_, "DELETE FROM main.categoriaa1", file_);
+    // Filling without the index and building it once afterwards is much faster for big builds.
+    sql::exec(db_, "DROP INDEX IF EXISTS main.categoriaa_anilla", file_);
+    const std::size_t here = aside ? scoring.size() / 2 : scoring.size();
+    if (aside)
+        aside->start(scoring.data() + here, scoring.data() + scoring.size());
+    {
+        sql::Statement insert(db_, kInsertScoring, file_);
+        insertScoringRows(insert, scoring.data(), scoring.data() + here, report);
     }
     {
         sql::Statement insert(
             db_, "INSERT INTO categoriaa1 (anilla, licencia, concurso, distancia, coef) VALUES (?, ?, ?, ?, ?)", file_);
         for (const auto& r : totals) {
-            if (++written % 16384 == 0)
-                reportProgress(kWritingWorkTables, written, rows);
             insert.bindText(1, r.anilla);
             insert.bindText(2, r.licencia);
             insert.bind(3, std::optional<double>(r.concurso));
@@ -272,8 +382,11 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
             insert.bind(5, std::optional<double>(r.coef));
             insert.step();
             insert.rewind();
+            report();
         }
     }
+    if (aside)
+        aside->append();
     sql::exec(db_, kRingIndex, file_);
     {
         long long serial = 0;

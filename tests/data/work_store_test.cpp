@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -123,7 +124,14 @@ TEST(WorkStore, AFailedReplaceLeavesThePreviousContents)
         });
         EXPECT_THROW(store.replace(many, {totals("08-1", 9)}, recordOf("C")), WorkCancelled);
     }
-    EXPECT_EQ(counts, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{16384, 40001}, {32768, 40001}}));
+    // The rows written by both threads, told in steps of 16384 of all the rows.
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_LT(counts[0].first, counts[1].first);
+    for (const auto& [done, total] : counts) {
+        EXPECT_EQ(done % 16384, 0u);
+        EXPECT_GT(done, 0u);
+        EXPECT_EQ(total, 40001u);
+    }
 
     EXPECT_EQ(store.scoringRows(), before);
     EXPECT_EQ(store.totalsRows(), beforeTotals);
@@ -327,4 +335,47 @@ TEST(WorkStore, EveryBuildReachesTheDatabaseFileItselfOnceTheStoreEnds)
     EXPECT_EQ(sqlite3_column_int(s, 1), 2);
     sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+TEST(WorkStore, ABigBuildWrittenOnTwoThreadsKeepsEveryRowAndItsOrder)
+{
+    // From some tens of thousands of rows, half of the scoring rows are written on a second
+    // thread and appended after the first half: every field and the write order must survive,
+    // and a row the database refuses in either half fails the whole build.
+    TempDir dir;
+    WorkStore store(dir / "grupod.db");
+    std::vector<ScoringRow> rows;
+    for (int i = 0; i < 45001; ++i) {
+        ScoringRow r = scoring("07-" + std::to_string(i * 7919 % 45001), "C" + std::to_string(i % 120), i % 97 * 0.25);
+        if (i % 3 == 0)
+            r.sexo = i % 2 ? "M" : "H";
+        if (i % 11 == 0)
+            r.fecha.reset();
+        else if (i % 5 == 0)
+            r.fecha = DateTime{2007, 4 + i % 6, 1 + i % 28, i % 24, i % 60, 0};
+        if (i % 4 == 0)
+            r.quitado = "S";
+        r.tramo = i % 4;
+        r.temporada = 1 + i % 2;
+        rows.push_back(std::move(r));
+    }
+    const std::vector<TotalsRow> sums = {totals("07-1", 3), totals("07-2", 5)};
+    const BuildRecord built = store.replace(rows, sums, recordOf("A"));
+    EXPECT_EQ(store.scoringRows(), rows);
+    EXPECT_EQ(store.totalsRows(), sums);
+    EXPECT_EQ(store.scoringRowsOf(rows[40000].anilla), std::vector<ScoringRow>{rows[40000]});
+
+    for (std::size_t refused : {std::size_t{100}, rows.size() - 2}) {
+        SCOPED_TRACE(refused);
+        std::vector<ScoringRow> broken = rows;
+        broken[refused].quitado = "no";
+        EXPECT_THROW(store.replace(broken, {totals("08-1", 9)}, recordOf("C")), StoreError);
+        EXPECT_EQ(store.buildRecord(), built);
+        EXPECT_EQ(store.totalsRows(), sums);
+        EXPECT_EQ(store.scoringRows().size(), rows.size());
+    }
+    // Nothing of the failed builds is left attached: the next one writes as the first did.
+    std::reverse(rows.begin(), rows.end());
+    store.replace(rows, sums, recordOf("B"));
+    EXPECT_EQ(store.scoringRows(), rows);
 }
