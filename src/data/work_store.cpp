@@ -345,8 +345,14 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     // which the second thread writes meanwhile); its first statement writes, so it waits for
     // another program's write as an immediate one would.
     std::optional<AsideHalf> aside;
-    if (scoring.size() >= kRowsWorthASecondThread)
-        aside.emplace(db_, file_);
+    if (scoring.size() >= kRowsWorthASecondThread) {
+        try {
+            aside.emplace(db_, file_);
+        } catch (const StoreError&) {
+            // An SQLite without databases in memory to share: the rows go on one thread.
+            aside.reset();
+        }
+    }
     sql::Transaction t(db_, file_, aside ? sql::Begin::Deferred : sql::Begin::Immediate);
     const std::uint64_t rows = scoring.size() + totals.size();
     std::uint64_t written = 0;
