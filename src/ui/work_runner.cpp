@@ -223,21 +223,27 @@ void WorkRunner::showProgress()
         done = state_->done;
         total = state_->total;
     }
-    QString text = qtext(stage);
+    const QString step = qtext(stage);
+    QString counted;
     if (total > 0) {
         // A count the bar can follow.
         progressBar_->setRange(0, 1000);
         progressBar_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
-        text += QStringLiteral(": %1 de %2").arg(count(done), count(total));
+        counted = QStringLiteral(": %1 de %2").arg(count(done), count(total));
     } else {
         // Rows read so far: how many there are comes only at the end, so the bar runs on.
         progressBar_->setRange(0, 0);
         if (done > 0)
-            text += QStringLiteral(": %1 filas").arg(count(done));
+            counted = QStringLiteral(": %1 filas").arg(count(done));
     }
-    // A long path loses its middle, so that the file name and the count stay in sight.
-    stageLabel_->setToolTip(text);
-    stageLabel_->setText(stageLabel_->fontMetrics().elidedText(text, Qt::ElideMiddle, stageLabel_->width()));
+    // A long step loses the middle of its text, never a digit of its count: a shortened number
+    // would read as another one. A long path keeps its file name in sight.
+    const QFontMetrics metrics = stageLabel_->fontMetrics();
+    const int room = stageLabel_->width() - metrics.horizontalAdvance(counted);
+    stageLabel_->setToolTip(step + counted);
+    stageLabel_->setText(room > metrics.averageCharWidth() * 4
+                             ? metrics.elidedText(step, Qt::ElideMiddle, room) + counted
+                             : metrics.elidedText(step + counted, Qt::ElideMiddle, stageLabel_->width()));
 }
 
 void WorkRunner::ended(QThread* thread)
