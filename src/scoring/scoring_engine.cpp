@@ -10,6 +10,7 @@
 #include <exception>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace pendolia::scoring {
 
@@ -91,6 +92,56 @@ std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts,
     for (auto& k : key)
         k = rank[k];
     distinctCount = static_cast<std::uint32_t>(distinct.size());
+    return key;
+}
+
+// The same ranks as textRanks for texts that come as a few runs, each in order (a scoring
+// table: every scan writes its pigeons in ring order): the distinct texts of the runs are merged
+// rather than hashed and sorted. Nothing when the texts make more than `maxRuns` runs.
+std::optional<std::vector<std::uint32_t>> ranksOfOrderedRuns(const std::vector<std::string_view>& texts,
+                                                            std::uint32_t& distinctCount, std::size_t maxRuns = 8)
+{
+    struct Run {
+        std::size_t from = 0;                // first text of the run
+        std::vector<std::string_view> texts; // its distinct texts, in order
+        std::vector<std::uint32_t> rank;     // the rank of each of them among all
+    };
+    std::vector<Run> runs;
+    std::vector<std::uint32_t> key(texts.size()); // first: which of its run's distinct texts
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i == 0 || texts[i] < texts[i - 1]) {
+            if (runs.size() == maxRuns)
+                return std::nullopt;
+            runs.push_back({i, {texts[i]}, {}});
+        } else if (texts[i] != texts[i - 1]) {
+            runs.back().texts.push_back(texts[i]);
+        }
+        key[i] = static_cast<std::uint32_t>(runs.back().texts.size() - 1);
+    }
+    // Merged: the least text at the head of any run takes the next rank in every run that holds it.
+    std::vector<std::size_t> at(runs.size(), 0);
+    for (auto& run : runs)
+        run.rank.resize(run.texts.size());
+    std::uint32_t rank = 0;
+    for (;; ++rank) {
+        const std::string_view* least = nullptr;
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            if (at[r] < runs[r].texts.size() && (!least || runs[r].texts[at[r]] < *least))
+                least = &runs[r].texts[at[r]];
+        if (!least)
+            break;
+        const std::string_view text = *least;
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            if (at[r] < runs[r].texts.size() && runs[r].texts[at[r]] == text)
+                runs[r].rank[at[r]++] = rank;
+    }
+    distinctCount = rank;
+    std::size_t r = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (r + 1 < runs.size() && i == runs[r + 1].from)
+            ++r;
+        key[i] = runs[r].rank[key[i]];
+    }
     return key;
 }
 
@@ -391,7 +442,10 @@ ScoringSet::ScoringSet(std::vector<ScoringRow> rows) : rows_(std::move(rows)), r
     std::vector<std::string_view> rings(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rings[i] = rows_[i].anilla;
-    ring_ = textRanks(rings, rings_);
+    if (auto ranks = ranksOfOrderedRuns(rings, rings_))
+        ring_ = std::move(*ranks);
+    else
+        ring_ = textRanks(rings, rings_);
 }
 
 std::vector<std::size_t> ScoringSet::byRing(RingSpan span) const

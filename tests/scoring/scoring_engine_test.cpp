@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <random>
+#include <set>
 
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
@@ -197,6 +199,61 @@ TEST(PrizeRows, SortedAsTheirTextsCompareForAnyRing)
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         ASSERT_EQ(*rows[i].provi, *expected[i].provi) << "at " << i;
+}
+
+// A scoring table orders its pigeons by ring in byte order, whether its rows come as a few runs
+// each in ring order (as the scans write them: the rings are then merged) or in any order (they
+// are then hashed): every ring's rows together, the rings in order, ties in write order.
+TEST(ScoringSetOrder, PigeonsByRingWhateverTheRowsOrder)
+{
+    std::mt19937 random(1312);
+    const std::string pieces[] = {"0", "7", "-", "1", "\xC3\x91", std::string(1, '\0'), "Z", " "};
+    std::vector<std::string> rings;
+    for (int i = 0; i < 400; ++i) {
+        std::string ring = i % 3 ? "07-1234567890123-" : "";
+        for (int n = static_cast<int>(random() % 5); n > 0; --n)
+            ring += pieces[random() % std::size(pieces)];
+        rings.push_back(ring);
+    }
+    // Three scans: each a random choice of the rings, in order, some with several results.
+    std::vector<std::string> inRuns;
+    for (int scan = 0; scan < 3; ++scan) {
+        std::vector<std::string> part;
+        for (const auto& ring : rings)
+            for (int n = static_cast<int>(random() % 4) - 1; n > 0; --n)
+                part.push_back(ring);
+        std::sort(part.begin(), part.end());
+        inRuns.insert(inRuns.end(), part.begin(), part.end());
+    }
+    std::vector<std::string> shuffled = inRuns;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const auto* layout : {&inRuns, &shuffled}) {
+        SCOPED_TRACE(layout == &inRuns ? "in runs" : "shuffled");
+        std::vector<ScoringRow> rows;
+        for (const auto& ring : *layout) {
+            ScoringRow r;
+            r.anilla = ring;
+            rows.push_back(r);
+        }
+        const ScoringSet set(rows);
+        const auto order = set.byPigeon([](const ScoringRow&, const ScoringRow&) { return false; });
+        ASSERT_EQ(order.size(), rows.size());
+        std::vector<std::size_t> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), std::size_t{0});
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](std::size_t a, std::size_t b) { return rows[a].anilla < rows[b].anilla; });
+        EXPECT_EQ(order, expected);
+        // One run of rows per pigeon, however many scans it flew in.
+        EXPECT_EQ(set.pigeonRuns(order).size(), std::set<std::string>(layout->begin(), layout->end()).size());
+        // And the pigeons cut into spans: consecutive, covering every ring once.
+        const auto spans = set.spans(2);
+        ASSERT_EQ(spans.size(), 2u);
+        EXPECT_EQ(spans[0].from, 0u);
+        EXPECT_EQ(spans[0].to, spans[1].from);
+        EXPECT_EQ(set.pigeonRuns(set.byPigeon([](const ScoringRow&, const ScoringRow&) { return false; }, spans[0])).size() +
+                      set.pigeonRuns(set.byPigeon([](const ScoringRow&, const ScoringRow&) { return false; }, spans[1])).size(),
+                  set.pigeonRuns(order).size());
+    }
 }
 
 // A race database in memory, to check what the loader asks for and keeps.
