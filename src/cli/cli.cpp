@@ -92,29 +92,47 @@ void writeExports(CliEnv& env, const ExportTargets& targets, const ExportTable& 
 std::string textTable(const std::vector<std::string>& headings,
                       const std::vector<std::vector<std::string>>& rows)
 {
-    std::vector<std::size_t> widths(headings.size(), 0);
+    // Each cell's length (in characters) is counted once: a national list has a million cells.
+    const std::size_t columns = headings.size();
+    std::vector<std::size_t> lengths;
+    lengths.reserve((rows.size() + 1) * columns);
+    std::vector<std::size_t> widths(columns, 0);
+    std::size_t bytes = 0;
     auto measure = [&](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], textLength(cells[i]));
+        for (std::size_t i = 0; i < columns; ++i) {
+            const std::size_t length = i < cells.size() ? textLength(cells[i]) : 0;
+            lengths.push_back(length);
+            widths[i] = std::max(widths[i], length);
+            if (i < cells.size())
+                bytes += cells[i].size();
+        }
     };
     measure(headings);
     for (const auto& r : rows)
         measure(r);
-    std::ostringstream s;
+    std::size_t lineWidth = 0;
+    for (std::size_t w : widths)
+        lineWidth += w + 2;
+    std::string out;
+    out.reserve(bytes + (rows.size() + 1) * (lineWidth + 1));
+    const std::size_t* length = lengths.data();
+    // Every column but the last padded to its width and followed by two blanks; no blank ends a line.
     auto line = [&](const std::vector<std::string>& cells) {
-        std::string text;
-        for (std::size_t i = 0; i < widths.size(); ++i) {
-            std::string cell = i < cells.size() ? cells[i] : std::string();
-            text += (i + 1 < widths.size()) ? fixedWidth(cell, widths[i]) + "  " : cell;
+        const std::size_t start = out.size();
+        for (std::size_t i = 0; i < columns; ++i, ++length) {
+            if (i < cells.size())
+                out += cells[i];
+            if (i + 1 < columns)
+                out.append(widths[i] - *length + 2, ' ');
         }
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        s << text << "\n";
+        while (out.size() > start && out.back() == ' ')
+            out.pop_back();
+        out += '\n';
     };
     line(headings);
     for (const auto& r : rows)
         line(r);
-    return s.str();
+    return out;
 }
 
 namespace {
