@@ -1,5 +1,6 @@
 // What pendolia-cli owes the shell it runs in: --version, a quiet stderr whatever Qt says, a
-// progress line only for a person at a terminal, and a bash completion that completes.
+// progress line only for a person at a terminal, a bash completion that completes, and tables
+// whose columns line up for a person.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <QtGlobal>
 #include <nlohmann/json.hpp>
 
+#include "cli/cli.hpp"
 #include "cli/progress_line.hpp"
 #include "cli/qt_messages.hpp"
 #include "pendolia/version.hpp"
@@ -351,6 +353,18 @@ TEST(BashCompletion, CompletesCommandsOptionsAndTheirValues)
             typed += w + " ";
         EXPECT_EQ(completions(script, c.words), c.expected) << "pendolia-cli " << typed;
     }
+}
+
+// Columns are as wide as their longest cell in characters (not bytes), two blanks apart; the last
+// column is not padded, no line ends in blanks, and a row short of cells leaves them empty.
+TEST(CliTables, ColumnsLineUpByCharacters)
+{
+    const std::string table = cli::textTable({"Anilla", "Socio", "Coef"},
+                                             {{"07-1", "Peñafiel Ñúñez", "12.5000"}, {"07-10", "Ana", ""}, {"07-2"}});
+    EXPECT_EQ(table, "Anilla  Socio           Coef\n"
+                     "07-1    Peñafiel Ñúñez  12.5000\n"
+                     "07-10   Ana\n"
+                     "07-2\n");
 }
 
 } // namespace
