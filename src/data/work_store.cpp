@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <future>
@@ -315,9 +316,15 @@ public:
         });
     }
     std::uint64_t written() const { return written_.load(std::memory_order_relaxed); }
-    // Waits for the second half (rethrowing its failure) and appends it to `categoriaa`.
-    void append()
+    // Waits for the second half (calling `meanwhile` now and then, and once it is done, so that
+    // its progress is told and the work may be stopped) and appends it to `categoriaa`; a
+    // failure of the second half is rethrown.
+    template <class Meanwhile>
+    void append(Meanwhile meanwhile)
     {
+        while (done_.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            meanwhile();
+        meanwhile();
         done_.get();
         sql::exec(db_, "INSERT INTO main.categoriaa SELECT * FROM aparte.categoriaa", file_);
     }
@@ -357,14 +364,17 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     const std::uint64_t rows = scoring.size() + totals.size();
     std::uint64_t written = 0;
     std::uint64_t reported = 0;
-    // Progress: the rows written by both threads, told every 16384.
-    auto report = [&] {
-        ++written;
+    // Progress: the rows written by both threads, told at every 16384.
+    auto tell = [&] {
         const std::uint64_t done = written + (aside ? aside->written() : 0);
-        if (done - reported >= 16384) {
-            reported = done - done % 16384;
+        while (done - reported >= 16384) {
+            reported += 16384;
             reportProgress(kWritingWorkTables, reported, rows);
         }
+    };
+    auto report = [&] {
+        ++written;
+        tell();
     };
     sql::exec(db_, "DELETE FROM main.categoriaa", file_);
     sql::exec(db_, "DELETE FROM main.categoriaa1", file_);
@@ -392,7 +402,7 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
         }
     }
     if (aside)
-        aside->append();
+        aside->append(tell);
     sql::exec(db_, kRingIndex, file_);
     {
         long long serial = 0;

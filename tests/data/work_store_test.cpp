@@ -124,14 +124,9 @@ TEST(WorkStore, AFailedReplaceLeavesThePreviousContents)
         });
         EXPECT_THROW(store.replace(many, {totals("08-1", 9)}, recordOf("C")), WorkCancelled);
     }
-    // The rows written by both threads, told in steps of 16384 of all the rows.
-    ASSERT_EQ(counts.size(), 2u);
-    EXPECT_LT(counts[0].first, counts[1].first);
-    for (const auto& [done, total] : counts) {
-        EXPECT_EQ(done % 16384, 0u);
-        EXPECT_GT(done, 0u);
-        EXPECT_EQ(total, 40001u);
-    }
+    // The rows written by both threads, told at every 16384 of all the rows, however the two share
+    // the work.
+    EXPECT_EQ(counts, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{16384, 40001}, {32768, 40001}}));
 
     EXPECT_EQ(store.scoringRows(), before);
     EXPECT_EQ(store.totalsRows(), beforeTotals);
