@@ -1,5 +1,9 @@
 #include "data/jet_checks.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -91,23 +95,87 @@ bool usageMapReadable(const MdbTableDef* table)
     return table->usage_map && table->map_sz > 0;
 }
 
-std::uint32_t nextTablePage(MdbHandle* mdb, MdbTableDef* table, const JetGeometry& g, std::uint32_t pg,
-                            const std::string& shownPath, const std::string& tableName)
+std::vector<std::uint32_t> tablePages(MdbHandle* mdb, const MdbTableDef* table, const JetGeometry& g)
 {
-    const gint32 next = mdb_map_find_next(mdb, table->usage_map, table->map_sz, pg);
-    if (next == 0)
-        return 0;
-    if (next < 0 || static_cast<std::uint32_t>(next) <= pg)
-        damaged(shownPath, "no se puede leer la tabla " + tableName);
-    if (static_cast<std::uint64_t>(next) >= g.pages)
-        damaged(shownPath, "faltan páginas de la tabla " + tableName);
-    return static_cast<std::uint32_t>(next);
+    std::vector<std::uint32_t> pages;
+    const unsigned char* map = table->usage_map;
+    const std::size_t size = table->map_sz;
+    // False once the map names a page past the end of the file: the walk ends with it there.
+    auto add = [&](std::uint64_t page) {
+        // The file's first page is its header, never a page of rows.
+        if (page == 0)
+            return true;
+        pages.push_back(static_cast<std::uint32_t>(std::min<std::uint64_t>(page, g.pages)));
+        return page < g.pages;
+    };
+    auto bitsOf = [&](const unsigned char* bits, std::uint64_t count, std::uint64_t firstPage) {
+        for (std::uint64_t i = 0; i < count; ++i)
+            if ((bits[i / 8] & (1u << (i % 8))) && !add(firstPage + i))
+                return false;
+        return true;
+    };
+    if (map[0] == 0) {
+        // The bitmap inline, after the number of the first page it covers.
+        if (size >= 5)
+            bitsOf(map + 5, (size - 5) * 8, static_cast<std::uint32_t>(mdb_get_int32(const_cast<unsigned char*>(map), 1)));
+    } else if (map[0] == 1) {
+        // The numbers of the pages that hold the bitmaps, each covering the same number of pages.
+        const std::uint64_t covered = (g.pageSize - 4) * 8;
+        for (std::size_t m = 0; m < (size - 1) / 4; ++m) {
+            const auto mapPage =
+                static_cast<std::uint32_t>(mdb_get_int32(const_cast<unsigned char*>(map), static_cast<int>(m * 4 + 1)));
+            if (mapPage == 0)
+                continue;
+            if (mapPage >= g.pages || mdb_read_alt_pg(mdb, mapPage) != static_cast<ssize_t>(g.pageSize)) {
+                pages.push_back(0);
+                break;
+            }
+            if (!bitsOf(mdb->alt_pg_buf + 4, covered, m * covered))
+                break;
+        }
+    } else {
+        pages.push_back(0);
+    }
+    return pages;
 }
+
+namespace {
+
+// Reads page `pg` into mdb->pg_buf as mdb_read_pg does, with one positioned read instead of
+// libmdb's seeks and buffered read; a file with an encryption key is read through libmdb, which
+// deciphers its pages.
+bool readPage(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg)
+{
+    if (pg != 0 && mdb->cur_pg == pg)
+        return true;
+    if (mdb->f->db_key != 0)
+        return mdb_read_pg(mdb, pg) == static_cast<ssize_t>(g.pageSize);
+    const int fd = ::fileno(mdb->f->stream);
+    std::size_t got = 0;
+    while (got < g.pageSize) {
+        const ssize_t n = ::pread(fd, mdb->pg_buf + got, g.pageSize - got,
+                                  static_cast<off_t>(pg * g.pageSize + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    mdb->cur_pg = pg;
+    mdb->cur_pos = 0;
+    return true;
+}
+
+} // namespace
 
 bool readTablePage(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg, std::uint32_t definitionPage,
                    const std::string& shownPath, const std::string& tableName)
 {
-    if (mdb_read_pg(mdb, pg) != static_cast<ssize_t>(g.pageSize))
+    if (pg == 0)
+        damaged(shownPath, "no se puede leer la tabla " + tableName);
+    if (pg >= g.pages)
+        damaged(shownPath, "faltan páginas de la tabla " + tableName);
+    if (!readPage(mdb, g, pg))
         damaged(shownPath, "no se puede leer la tabla " + tableName);
     // The map names only pages the table owns: its data pages and the pages of its long values
     // (memo text kept apart, marked "LVAL"), which are read through the rows. Any other page

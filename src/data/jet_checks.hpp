@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pendolia::jet {
 
@@ -47,15 +48,18 @@ using TableDefPtr = std::unique_ptr<MdbTableDef, TableDefDeleter>;
 // damaged file would crash it.
 bool usageMapReadable(const MdbTableDef* table);
 
-// The page after `pg` that the table's usage map names, 0 when there is none: further on than
-// `pg` and inside the file, else the file is damaged (a map that points past the end of the file
-// means rows are missing, which must not pass as a season with fewer results).
-std::uint32_t nextTablePage(MdbHandle* mdb, MdbTableDef* table, const JetGeometry& g, std::uint32_t pg,
-                            const std::string& shownPath, const std::string& tableName);
+// The pages the table's usage map names, in order, each once (a map kept on pages of its own has
+// each of those read once, not once for every page it names). Where the map cannot be read, the
+// list ends with 0; where it names a page past the end of the file, with that page (its number
+// held at the file's page count). readTablePage refuses both when the walk reaches them, so a
+// damaged file is refused at the first damage met, after the pages before it.
+std::vector<std::uint32_t> tablePages(MdbHandle* mdb, const MdbTableDef* table, const JetGeometry& g);
 
 // Reads page `pg` of the table defined on page `definitionPage` into mdb->pg_buf: true for one of
 // its data pages, false for a page of its long values (read through the rows). Any other page
-// makes the file damaged, naming the page.
+// makes the file damaged, naming the page; so do the two ends of tablePages (an unreadable map:
+// "no se puede leer la tabla"; a page past the end of the file, which means rows are missing and
+// must not pass as a season with fewer results: "faltan páginas de la tabla").
 bool readTablePage(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg, std::uint32_t definitionPage,
                    const std::string& shownPath, const std::string& tableName);
 

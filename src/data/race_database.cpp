@@ -128,12 +128,11 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
         return;
 
     // The data pages of the table in the order of its usage map, as libmdb's own fetch walks
-    // them, but checked (jet_checks.hpp): every page the map names inside the file, further on
-    // than the last, and one of the table's own pages.
+    // them, but checked (jet_checks.hpp): every page the map names inside the file, and one of
+    // the table's own pages; the map is read once and each page once.
     const std::uint64_t tableRows = table->num_rows;
     std::uint64_t looked = 0;
-    std::uint32_t pg = 0;
-    while ((pg = jet::nextTablePage(mdb, table.get(), g, pg, shownPath, tableName)) != 0) {
+    for (const std::uint32_t pg : jet::tablePages(mdb, table.get(), g)) {
         const bool holdsRows = jet::readTablePage(mdb, g, pg, entry->table_pg, shownPath, tableName);
         if (progress)
             progress(looked, tableRows);

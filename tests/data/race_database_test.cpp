@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/progress.hpp"
+#include "data/jet_test_readers.hpp"
 #include "data/race_database.hpp"
 #include "demo/jet_writer.hpp"
 #include "support/guards.hpp"
@@ -250,21 +251,28 @@ TEST_P(RaceDatabaseTest, AnEmptyTableGivesNoRows)
 // Enough rows to fill many data pages.
 TEST_P(RaceDatabaseTest, ReadsEveryRowOfABigTable)
 {
-    auto tables = season();
-    tables[1].rows.clear();
-    for (int i = 0; i < 5000; ++i)
-        tables[1].rows.push_back({text("V01"), std::string("07-" + std::to_string(i)), text("1"), text("C1"),
-                                  static_cast<double>(i), static_cast<double>(i + 1), text(i % 3 ? "S" : "N"), 1.0, 1.0});
-    auto db = openSeason(tables);
-    int count = 0;
-    bool inOrder = true;
-    db->scanColdeta(ColdetaFields::Scoring, {}, [](const ColdetaRow& r) { return r.veinte == Value("S"); },
-                    [&](ColdetaRow&& r) {
-                        ++count;
-                        inOrder = inOrder && r.distancia.number() >= count - 1;
-                    });
-    EXPECT_EQ(count, 3333);
-    EXPECT_TRUE(inOrder);
+    // A few thousand rows have their page map inside the table's definition; 200,000 a map of map
+    // pages, each of which names thousands of the table's pages.
+    for (const auto& [rows, mapType] : {std::pair{5000, 0}, std::pair{200000, 1}}) {
+        SCOPED_TRACE(rows);
+        auto tables = season();
+        tables[1].rows.clear();
+        for (int i = 0; i < rows; ++i)
+            tables[1].rows.push_back({text("V01"), std::string("07-" + std::to_string(i)), text("1"), text("C1"),
+                                      static_cast<double>(i), static_cast<double>(i + 1), text(i % 3 ? "S" : "N"),
+                                      1.0, 1.0});
+        auto db = openSeason(tables);
+        EXPECT_EQ(test::readWithLibmdb(file, "coldeta").usageMapType, mapType);
+        int count = 0;
+        bool inOrder = true;
+        db->scanColdeta(ColdetaFields::Scoring, {}, [](const ColdetaRow& r) { return r.veinte == Value("S"); },
+                        [&](ColdetaRow&& r) {
+                            ++count;
+                            inOrder = inOrder && r.distancia.number() >= count - 1;
+                        });
+        EXPECT_EQ(count, rows - (rows + 2) / 3);
+        EXPECT_TRUE(inOrder);
+    }
 }
 
 TEST_P(RaceDatabaseTest, AMissingTableOrRequiredFieldNamesFileTableAndField)
