@@ -3,6 +3,7 @@
 // from the empty text.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "common/date_time.hpp"
@@ -20,6 +21,12 @@ public:
 
     bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
     bool isText() const { return std::holds_alternative<std::string>(v_); }
+    // A stored text equal to `text` (a number or date never is), without copying it.
+    bool isText(std::string_view text) const
+    {
+        const auto* stored = std::get_if<std::string>(&v_);
+        return stored && *stored == text;
+    }
     bool isNumber() const { return std::holds_alternative<double>(v_); }
     bool isDate() const { return std::holds_alternative<DateTime>(v_); }
 

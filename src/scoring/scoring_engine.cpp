@@ -231,7 +231,7 @@ std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::
     }
     const std::string wanted(ring);
     auto keep = [&](const ColdetaRow& r) {
-        if (!r.veinte.isText() || r.veinte.text() != "S")
+        if (!r.veinte.isText("S"))
             return false;
         return wanted.empty() || (!r.anilla.isNull() && r.anilla.text() == wanted);
     };

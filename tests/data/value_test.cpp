@@ -26,6 +26,12 @@ TEST(Value, TextOfEachKind)
     EXPECT_EQ(Value(-0.5).text(), "-0.5");
     EXPECT_EQ(Value(DateTime{2007, 5, 20}).text(), "20/05/2007");
     EXPECT_EQ(Value(DateTime{2007, 5, 20, 7, 30, 5}).text(), "20/05/2007 07:30:05");
+    // Only a stored text equals a text: not Null (whose text is ""), not a number that reads so.
+    EXPECT_TRUE(Value("S").isText("S"));
+    EXPECT_FALSE(Value("S ").isText("S"));
+    EXPECT_FALSE(Value().isText(""));
+    EXPECT_TRUE(Value("").isText(""));
+    EXPECT_FALSE(Value(1200.0).isText("1200"));
 }
 
 TEST(Value, NumberOfEachKind)
