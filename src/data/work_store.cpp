@@ -189,15 +189,14 @@ void WorkStore::foldLogAside()
     // fail, nothing is lost: the rows stay in the log, read from there, and are folded in by the
     // next build or when the last connection closes.
     folding_ = std::thread([file = file_] {
+        sqlite3* db = nullptr;
         try {
-            sqlite3* db = sql::open(file);
-            try {
-                sql::exec(db, "PRAGMA wal_checkpoint(PASSIVE)", file);
-            } catch (const StoreError&) {
-            }
-            sql::close(db);
-        } catch (const StoreError&) {
+            db = sql::open(file);
+            sql::exec(db, "PRAGMA wal_checkpoint(PASSIVE)", file);
+        } catch (...) {
+            // Nothing escapes this thread: the fold is done again later.
         }
+        sql::close(db);
     });
 }
 
