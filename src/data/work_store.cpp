@@ -355,8 +355,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
         try {
             aside.emplace(db_, file_);
         } catch (const StoreError&) {
-            // An SQLite without databases in memory to share: the rows go on one thread.
-            aside.reset();
+            // An SQLite without databases in memory to share: the rows go on one thread (the
+            // aside half stays empty).
         }
     }
     sql::Transaction t(db_, file_, aside ? sql::Begin::Deferred : sql::Begin::Immediate);

@@ -406,8 +406,11 @@ WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, 
 
 namespace {
 
-void noteNothingRanked(GroupDOutcome& out)
+// The ranking of the totals by the formula's better coefficient, with the owners joined; the
+// message when nothing is ranked.
+void rankPigeons(const GroupDInputs& in, const OwnerIndex& members, GroupDOutcome& out)
 {
+    out.ranking = rankingRows(out.tables.totals, members, betterCoefOf(formulaOf(in)), KmShown::Plain);
     if (out.ranking.empty())
         out.message = "No Hay Ningun Registro ";
 }
@@ -423,8 +426,7 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
     reportProgress("Clasificando las palomas");
     out.tables = qualifyPigeons(in, std::move(scoring), fates);
     reportProgress("Ordenando la clasificación");
-    out.ranking = rankingRows(out.tables.totals, members, betterCoefOf(formulaOf(in)), KmShown::Plain);
-    noteNothingRanked(out);
+    rankPigeons(in, members, out);
     if (fates)
         noteRankingPositions(*fates, out.ranking);
     return out;
@@ -493,12 +495,11 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given)
     // may be cancelled on this thread; a failure of either fails the build).
     eachAtOnce(2, [&](std::size_t i) {
         if (i == 0) {
-            out.ranking = rankingRows(out.tables.totals, seasons.members, betterCoefOf(formulaOf(in)), KmShown::Plain);
+            rankPigeons(in, seasons.members, out);
         } else {
             out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
         }
     });
-    noteNothingRanked(out);
     return out;
 }
 

@@ -109,11 +109,12 @@ std::optional<std::vector<std::uint32_t>> ranksOfOrderedRuns(const std::vector<s
     std::vector<Run> runs;
     std::vector<std::uint32_t> key(texts.size()); // first: which of its run's distinct texts
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i == 0 || texts[i] < texts[i - 1]) {
+        const int order = i == 0 ? -1 : texts[i].compare(texts[i - 1]);
+        if (order < 0) {
             if (runs.size() == maxRuns)
                 return std::nullopt;
             runs.push_back({i, {texts[i]}, {}});
-        } else if (texts[i] != texts[i - 1]) {
+        } else if (order > 0) {
             runs.back().texts.push_back(texts[i]);
         }
         key[i] = static_cast<std::uint32_t>(runs.back().texts.size() - 1);
@@ -145,9 +146,8 @@ std::optional<std::vector<std::uint32_t>> ranksOfOrderedRuns(const std::vector<s
     return key;
 }
 
-// Stable counting sort of indices 0..n-1 by a dense key.
-// The indices of `key` ordered by key (ties in index order), leaving out those `skip` marks and
-// those whose key is outside [from, to).
+// Stable counting sort of the indices of `key` by their dense key (ties in index order), leaving
+// out those `skip` marks and those whose key is outside [from, to).
 std::vector<std::size_t> bucketOrder(const std::vector<std::uint32_t>& key, std::uint32_t keys,
                                      const std::vector<char>* skip = nullptr, std::uint32_t from = 0,
                                      std::uint32_t to = UINT32_MAX)
