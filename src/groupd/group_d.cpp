@@ -240,15 +240,20 @@ std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonDa
             scanSeason(*s.season, racesOf(s), s.rules, rows, fates);
         return rows;
     }
+    // The scans run side by side. The first writes straight into the table, with room for every
+    // scan's rows taken at once (untouched room costs no memory); the others' rows are moved in
+    // after it, in scan order.
+    std::size_t most = 0;
+    for (const auto& s : scans)
+        most += s.season->prizeRows.size();
+    rows.reserve(most);
     std::vector<std::vector<ScoringRow>> parts(scans.size());
-    eachAtOnce(scans.size(), [&](std::size_t i) { scanSeason(*scans[i].season, racesOf(scans[i]), scans[i].rules, parts[i]); });
-    std::size_t total = 0;
-    for (const auto& part : parts)
-        total += part.size();
-    rows.reserve(total);
-    for (auto& part : parts) {
-        rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
-        std::vector<ScoringRow>().swap(part);
+    eachAtOnce(scans.size(), [&](std::size_t i) {
+        scanSeason(*scans[i].season, racesOf(scans[i]), scans[i].rules, i == 0 ? rows : parts[i]);
+    });
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        rows.insert(rows.end(), std::make_move_iterator(parts[i].begin()), std::make_move_iterator(parts[i].end()));
+        std::vector<ScoringRow>().swap(parts[i]);
     }
     return rows;
 }

@@ -191,7 +191,7 @@ void sortPrizeRows(std::vector<PrizeRow>& rows)
         while (to < order.size() && ring[order[to]] == ring[order[from]])
             ++to;
         if (to - from > 1)
-            std::stable_sort(order.begin() + from, order.begin() + to, byCode);
+            stableSortSmall(order.begin() + from, order.begin() + to, byCode);
         from = to;
     }
     std::vector<PrizeRow> sorted;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/date_time.hpp"
+#include "common/small_sort.hpp"
 #include "data/race_database.hpp"
 #include "data/race_tables.hpp"
 #include "data/work_store.hpp"
@@ -207,8 +208,8 @@ std::vector<std::size_t> ScoringSet::byPigeon(Less less, RingSpan span) const
     auto runs = pigeonRuns(order);
     for (auto [from, to] : runs)
         if (to - from > 1)
-            std::stable_sort(order.begin() + from, order.begin() + to,
-                             [&](std::size_t a, std::size_t b) { return less(rows_[a], rows_[b]); });
+            stableSortSmall(order.begin() + from, order.begin() + to,
+                            [&](std::size_t a, std::size_t b) { return less(rows_[a], rows_[b]); });
     return order;
 }
 
