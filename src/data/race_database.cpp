@@ -9,6 +9,7 @@
 
 #include "data/jet_checks.hpp"
 #include "data/jet_child.hpp"
+#include "data/jet_rows.hpp"
 #include "data/jet_values.hpp"
 
 // The reader itself: finding tables and fields, walking a table's pages and rows, in this process
@@ -115,6 +116,7 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
 
     early = std::min(early, fields.size());
     std::vector<MdbField> cracked(table->num_cols + 1);
+    jet::RowCracker cracker(table.get(), columnOf);
     std::vector<Value> values(fields.size());
     auto fill = [&](std::size_t from, std::size_t to) {
         for (std::size_t f = from; f < to; ++f) {
@@ -150,7 +152,7 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
             start &= 0x1fff;
             if (progress)
                 progress(++looked, tableRows);
-            if (mdb_crack_row(table.get(), start, size, cracked.data()) < 0)
+            if (cracker.crack(start, size, cracked.data()) < 0)
                 continue;
             fill(0, early);
             if (keep && !keep(values))
