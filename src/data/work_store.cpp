@@ -143,6 +143,11 @@ void WorkStore::openForWriting()
         throw StoreError(file_.string() + ": la base de datos de trabajo es de solo lectura");
     }
     try {
+        // A new work database is made of 64 KiB pages: a national build's rows, their index, the
+        // log and its fold into the file then take a sixteenth of the pages (and of the reads
+        // and writes) 4 KiB pages would. A database made before keeps its pages (SQLite changes
+        // the size of an empty database only).
+        sql::exec(db_, "PRAGMA page_size=65536", file_);
         // The work tables are rebuilt by every run; write-ahead logging with normal syncing keeps
         // a big build fast and still rolls a failed one back whole.
         sql::exec(db_, "PRAGMA journal_mode=WAL", file_);

@@ -289,6 +289,44 @@ TEST(WorkStore, AnOlderWorkDatabaseWithoutTheRecordIsNoBuildYet)
     EXPECT_EQ(store.buildRecord(), written);
 }
 
+// Big pages make a national build's write several times fewer page reads and writes; a work
+// database made before them keeps its own pages and takes builds as before.
+TEST(WorkStore, ANewWorkDatabaseHasBigPagesAnOlderOneKeepsItsOwn)
+{
+    auto pageSize = [](const std::filesystem::path& file) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_ROW);
+        const int size = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return size;
+    };
+    TempDir dir;
+    {
+        WorkStore fresh(dir / "nueva.db");
+        fresh.replace({scoring("07-1", "C1", 1)}, {totals("07-1", 1)}, recordOf("A"));
+    }
+    EXPECT_EQ(pageSize(dir / "nueva.db"), 65536);
+
+    const auto older = dir / "anterior.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(older.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA page_size=4096; CREATE TABLE otra (x)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    {
+        WorkStore store(older);
+        store.replace({scoring("07-2", "C1", 1)}, {totals("07-2", 1)}, recordOf("B"));
+        EXPECT_EQ(store.totalsRows()[0].anilla, "07-2");
+    }
+    EXPECT_EQ(pageSize(older), 4096);
+}
+
 TEST(WorkStore, AReadScopeSeesOneStateWhileAnotherConnectionRebuilds)
 {
     TempDir dir;
