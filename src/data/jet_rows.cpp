@@ -69,7 +69,8 @@ bool RowCracker::varOffsetsJet3(unsigned rowStart, unsigned rowEnd, unsigned mas
 int RowCracker::crack(int rowStart, std::size_t rowSize, MdbField* fields)
 {
     const unsigned rowEnd = static_cast<unsigned>(static_cast<std::size_t>(rowStart) + rowSize - 1);
-    const unsigned rowColumns = jet3_ ? byteAt(static_cast<std::size_t>(rowStart)) : int16At(static_cast<std::size_t>(rowStart));
+    const std::size_t first = static_cast<std::size_t>(rowStart);
+    const unsigned rowColumns = jet3_ ? byteAt(first) : int16At(first);
     const unsigned countSize = jet3_ ? 1 : 2;
     const unsigned maskSize = (rowColumns + 7) / 8;
     if (maskSize + (jet3_ ? 0u : 1u) >= rowEnd)
@@ -114,7 +115,9 @@ int RowCracker::crack(int rowStart, std::size_t rowSize, MdbField* fields)
         MdbField& f = fields[i];
         f.colnum = static_cast<int>(i);
         f.is_fixed = c.fixed ? 1 : 0;
-        f.is_null = present ? ((byteAt(mask + static_cast<std::size_t>(c.number / 8)) & (1u << (c.number % 8))) ? 0 : 1) : 1;
+        // The null mask's bit is set for a value (a field the row lacks is Null).
+        const bool set = byteAt(mask + static_cast<std::size_t>(c.number / 8)) & (1u << (c.number % 8));
+        f.is_null = present && set ? 0 : 1;
         f.start = start;
         f.siz = size;
         f.value = present && start >= 0 && start < MDB_PGSIZE ? mdb_->pg_buf + start : nullptr;
