@@ -211,6 +211,12 @@ void Statement::bindNull(int index)
         fail("error de la base de datos");
 }
 
+void Statement::bindPointer(int index, void* pointer, const char* type)
+{
+    if (sqlite3_bind_pointer(stmt_, index, pointer, type, nullptr) != SQLITE_OK)
+        fail("error de la base de datos");
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(stmt_);

@@ -63,6 +63,9 @@ public:
     // A text parameter that stores Null for the empty text.
     void bindTextOrNull(int index, std::string_view value);
     void bindNull(int index);
+    // A pointer for a table function of this program (SQLite hands it only to a reader asking
+    // for the same `type`); it must outlive the statement's run.
+    void bindPointer(int index, void* pointer, const char* type);
 
     // Steps once: true when a row is available, false when done. Throws StoreError.
     bool step();

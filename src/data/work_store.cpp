@@ -8,10 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <future>
-#include <map>
 
 #include "common/progress.hpp"
+#include "data/scoring_rows_table.hpp"
 #include "data/sqlite_db.hpp"
 
 namespace pendolia {
@@ -156,6 +157,7 @@ void WorkStore::openForWriting()
         // The log is folded into the database after each build on a thread of its own (see
         // foldLogAside), not at the commit.
         sql::exec(db_, "PRAGMA wal_autocheckpoint=0", file_);
+        sql::registerScoringRows(db_, file_);
         // The schema is made only when something of it is missing: opening writes nothing.
         bool complete = false;
         {
@@ -206,58 +208,33 @@ void WorkStore::foldLogAside()
 }
 
 BuildRecord WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
-                               BuildRecord record)
+                               BuildRecord record, const std::function<void()>& meanwhile)
 {
-    return *write(scoring, totals, std::move(record));
+    return *write(scoring, totals, std::move(record), meanwhile);
 }
 
 void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals)
 {
-    write(scoring, totals, std::nullopt);
+    write(scoring, totals, std::nullopt, {});
 }
 
 namespace {
 
-// Writes scoring rows through a prepared INSERT of kScoringColumns, calling `written` after each.
-template <class Written>
-void insertScoringRows(sql::Statement& insert, const ScoringRow* from, const ScoringRow* to, Written written)
+// Writes scoring rows [from, to) in one statement that reads them from memory (see
+// scoring_rows_table.hpp), calling `written` after each. "OR FAIL": a refused row stops the
+// statement without undoing the rows before it (the build's transaction undoes them all), so
+// SQLite keeps no copy of the pages the rows reuse from the previous build's tables.
+void insertScoringRows(sqlite3* db, const std::filesystem::path& file, const ScoringRow* from, const ScoringRow* to,
+                       std::function<void()> written)
 {
-    // A season has a few hundred race dates: each is written as text once.
-    std::map<DateTime, std::string> dates;
-    for (const ScoringRow* p = from; p != to; ++p) {
-        const ScoringRow& r = *p;
-        insert.bindText(1, r.anilla);
-        insert.bindText(2, r.codigo);
-        insert.bind(3, r.socio);
-        insert.bindText(4, r.licencia);
-        insert.bind(5, r.distancia);
-        insert.bind(6, std::optional<double>(r.coef));
-        if (r.sexo)
-            insert.bindText(7, *r.sexo);
-        else
-            insert.bindNull(7);
-        insert.bind(8, r.paloma);
-        if (r.fecha) {
-            auto date = dates.find(*r.fecha);
-            if (date == dates.end())
-                date = dates.emplace(*r.fecha, r.fecha->iso()).first;
-            insert.bindText(9, date->second);
-        } else {
-            insert.bindNull(9);
-        }
-        insert.bind(10, r.puesto);
-        insert.bindText(11, r.cnombre);
-        insert.bindTextOrNull(12, r.quitado);
-        insert.bindInt(13, r.tramo);
-        insert.bindInt(14, r.temporada);
-        insert.step();
-        insert.rewind();
-        written();
-    }
+    sql::Statement insert(db,
+                          std::string("INSERT OR FAIL INTO categoriaa (") + kScoringColumns + ") SELECT " +
+                              kScoringColumns + " FROM " + sql::scoringRowsFunction() + "(?1)",
+                          file);
+    sql::ScoringRowsSource source{from, to, std::move(written), nullptr};
+    sql::bindScoringRows(insert, 1, source);
+    sql::runWithScoringRows(insert, source);
 }
-
-const std::string kInsertScoring = std::string("INSERT INTO categoriaa (") + kScoringColumns +
-                                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 // Below this many scoring rows a build is written on one thread.
 constexpr std::size_t kRowsWorthASecondThread = 20000;
@@ -304,9 +281,9 @@ public:
             try {
                 // Failures name the work database: its build is what fails.
                 sql::exec(aside, definition, file_);
+                sql::registerScoringRows(aside, file_);
                 sql::Transaction t(aside, file_);
-                sql::Statement insert(aside, kInsertScoring, file_);
-                insertScoringRows(insert, from, to, [this] {
+                insertScoringRows(aside, file_, from, to, [this] {
                     written_.fetch_add(1, std::memory_order_relaxed);
                     if (stop_.load(std::memory_order_relaxed))
                         throw WorkCancelled();
@@ -345,7 +322,8 @@ private:
 } // namespace
 
 std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scoring,
-                                            const std::vector<TotalsRow>& totals, std::optional<BuildRecord> record)
+                                            const std::vector<TotalsRow>& totals, std::optional<BuildRecord> record,
+                                            const std::function<void()>& meanwhile)
 {
     if (!db_)
         throw StoreError(file_.string() + ": abierta solo para leer");
@@ -387,10 +365,7 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     const std::size_t here = aside ? scoring.size() / 2 : scoring.size();
     if (aside)
         aside->start(scoring.data() + here, scoring.data() + scoring.size());
-    {
-        sql::Statement insert(db_, kInsertScoring, file_);
-        insertScoringRows(insert, scoring.data(), scoring.data() + here, report);
-    }
+    insertScoringRows(db_, file_, scoring.data(), scoring.data() + here, report);
     {
         sql::Statement insert(
             db_, "INSERT INTO categoriaa1 (anilla, licencia, concurso, distancia, coef) VALUES (?, ?, ?, ?, ?)", file_);
@@ -407,6 +382,11 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     }
     if (aside)
         aside->append(tell);
+    // The rows are in: the caller's own work runs beside the index and the commit. Should
+    // either fail, the other is waited for (the future's end) before the failure goes on.
+    std::future<void> alongside;
+    if (meanwhile)
+        alongside = std::async(std::launch::async, meanwhile);
     sql::exec(db_, kRingIndex, file_);
     {
         long long serial = 0;
@@ -449,6 +429,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     }
     t.commit();
     foldLogAside();
+    if (alongside.valid())
+        alongside.get();
     return record;
 }
 

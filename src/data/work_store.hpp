@@ -2,6 +2,7 @@
 // The work database grupod.db (SQLite): scoring table `categoriaa`, totals table `categoriaa1`,
 // and beside them the record of the build that wrote them (`elaboracion`, `elaboracion_condicion`).
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,9 +77,11 @@ public:
     // build that made them, in one transaction: on any failure (a progress listener's
     // WorkCancelled included) the previous tables and record stay. Returns the record as stored
     // (with its serial). Throws StoreError. Reports kWritingWorkTables with the rows written.
-
+    // `meanwhile`, when given, is the caller's work that needs no database: it runs on a second
+    // thread once the rows are written, while the index is built and the transaction commits
+    // (one thread's work), and what it throws is rethrown here.
     BuildRecord replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
-                        BuildRecord record);
+                        BuildRecord record, const std::function<void()>& meanwhile = {});
     // The same for rows that no build made: the record is emptied ("no build yet").
     void replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals);
 
@@ -120,7 +123,7 @@ private:
     void openForWriting();
     void foldLogAside();
     std::optional<BuildRecord> write(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
-                                     std::optional<BuildRecord> record);
+                                     std::optional<BuildRecord> record, const std::function<void()>& meanwhile);
     std::filesystem::path file_;
     sqlite3* db_ = nullptr; // none: read-only access to a missing file
     std::optional<std::filesystem::path> setAside_;

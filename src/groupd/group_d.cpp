@@ -496,15 +496,11 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given)
     BuildRecord record = groupDBuildRecord(in, paths);
     record.time = localTimeNow();
     reportProgress(kWritingWorkTables);
-    // The ranking is sorted while the work tables are written (the write reports the progress and
-    // may be cancelled on this thread; a failure of either fails the build).
-    eachAtOnce(2, [&](std::size_t i) {
-        if (i == 0) {
-            rankPigeons(in, seasons.members, out);
-        } else {
-            out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record));
-        }
-    });
+    // The ranking is sorted while the work tables' index is built and committed, the part of the
+    // write with one thread's work (the write reports the progress and may be cancelled on this
+    // thread; a failure of either fails the build).
+    out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record),
+                                       [&] { rankPigeons(in, seasons.members, out); });
     return out;
 }
 

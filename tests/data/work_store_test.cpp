@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,26 @@ TEST(WorkStore, RowsComeBackWholeAndInWriteOrder)
     WorkStore reopened(dir / "grupod.db");
     EXPECT_EQ(reopened.scoringRows(), rows);
     EXPECT_EQ(reopened.totalsRows(), sums);
+
+    // Each value is stored as what it is: numbers as reals, counts as integers, texts as texts,
+    // and Null for a missing value and for no "quitado" mark (other programs read the file).
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "grupod.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT typeof(anilla) || typeof(socio) || typeof(coef) || typeof(sexo) ||"
+                                 " typeof(fecha) || typeof(puesto) || typeof(quitado) || typeof(tramo)"
+                                 " FROM categoriaa ORDER BY rowid",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> types;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        types.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    EXPECT_EQ(types, (std::vector<std::string>{"textrealrealnulltextrealnullinteger",
+                                               "textrealrealtexttextrealtextinteger",
+                                               "textnullrealnullnullnullnullinteger"}));
 }
 
 TEST(WorkStore, ReplaceEmptiesBothTablesFirst)
@@ -325,6 +346,19 @@ TEST(WorkStore, ANewWorkDatabaseHasBigPagesAnOlderOneKeepsItsOwn)
         EXPECT_EQ(store.totalsRows()[0].anilla, "07-2");
     }
     EXPECT_EQ(pageSize(older), 4096);
+}
+
+// The caller's work given to a write runs while it ends, and its failure is the write's.
+TEST(WorkStore, TheCallersWorkBesideTheWriteRunsAndItsFailureComesBack)
+{
+    TempDir dir;
+    WorkStore store(dir / "grupod.db");
+    bool ran = false;
+    store.replace({scoring("07-1", "C1", 1)}, {totals("07-1", 1)}, recordOf("A"), [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_THROW(store.replace({scoring("07-2", "C1", 1)}, {totals("07-2", 1)}, recordOf("B"),
+                               [] { throw std::runtime_error("sin memoria"); }),
+                 std::runtime_error);
 }
 
 TEST(WorkStore, AReadScopeSeesOneStateWhileAnotherConnectionRebuilds)
