@@ -129,6 +129,47 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
     if (table->num_cols == 0)
         return;
 
+    // Refusals are remembered: `keep` decides on the early fields alone, so a row whose early
+    // fields hold the very bytes of the last row refused is refused again without converting
+    // them (most rows of a season lie outside the prize lists, all with the same mark). Only
+    // for fields whose value lies whole in the row: a long value kept on pages of its own is
+    // read from there each time.
+    bool remember = keep && early > 0;
+    for (std::size_t f = 0; f < early; ++f) {
+        const int c = columnOf[f];
+        if (c < 0)
+            continue;
+        const int type = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c))->col_type;
+        if (type == MDB_MEMO || type == MDB_OLE)
+            remember = false;
+    }
+    std::string refused, deciding;
+    bool refusedOne = false;
+    const int pageSize = static_cast<int>(mdb->fmt->pg_size);
+    auto decidingBytes = [&] {
+        deciding.clear();
+        for (std::size_t f = 0; f < early; ++f) {
+            const int c = columnOf[f];
+            if (c < 0) {
+                deciding += 'x';
+                continue;
+            }
+            const MdbField& field = cracked[c];
+            if (field.is_null) {
+                deciding += 'n';
+                continue;
+            }
+            const int size = field.siz;
+            if (field.start < 0 || size < 0 || field.start > pageSize - size) {
+                deciding += 'o'; // outside the page: read as Null
+                continue;
+            }
+            deciding += 'v';
+            deciding.append(reinterpret_cast<const char*>(&size), sizeof size);
+            deciding.append(reinterpret_cast<const char*>(mdb->pg_buf) + field.start, static_cast<std::size_t>(size));
+        }
+    };
+
     // The data pages of the table in the order of its usage map, as libmdb's own fetch walks
     // them, but checked (jet_checks.hpp): every page the map names inside the file, and one of
     // the table's own pages; the map is read once and each page once.
@@ -154,9 +195,19 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
                 progress(++looked, tableRows);
             if (cracker.crack(start, size, cracked.data()) < 0)
                 continue;
+            if (remember) {
+                decidingBytes();
+                if (refusedOne && deciding == refused)
+                    continue;
+            }
             fill(0, early);
-            if (keep && !keep(values))
+            if (keep && !keep(values)) {
+                if (remember) {
+                    refused.swap(deciding);
+                    refusedOne = true;
+                }
                 continue;
+            }
             fill(early, fields.size());
             row(values);
         }

@@ -183,7 +183,8 @@ TEST_P(RaceDatabaseTest, ReadingTellsHowManyRowsItHasLookedAt)
     tables[1].rows.clear();
     for (int i = 0; i < 9000; ++i)
         tables[1].rows.push_back({text("V01"), std::string("07-" + std::to_string(i)), text("1"), text("C1"),
-                                  static_cast<double>(i), 1.0, text(i % 1000 ? "N" : "S"), 1.0, 1.0});
+                                  static_cast<double>(i), 1.0, text(i % 1000 ? (i % 2 ? "N" : "X") : "S"), 1.0, 1.0});
+    // (The refused marks alternate: a row refused like the row before it is not asked again.)
     writeJetDatabase(dir / "pal07.mdb", GetParam(), tables);
     test::JetReadTimeout pace(std::chrono::milliseconds(400)); // heard every 100 ms
     for (const JetReading mode : {JetReading::ChildProcess, JetReading::InProcess}) {
