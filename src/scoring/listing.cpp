@@ -37,19 +37,42 @@ const std::vector<std::string>& sociosRankingFields(bool withClub)
     return withClub ? withClubFields : plain;
 }
 
+namespace {
+
+// The numbers of a list with the decimal sign looked up once for the whole list (the lookup
+// reads the environment).
+std::string numberWith(double value, char sign)
+{
+    return localiseDecimal(plainNumber(value), sign);
+}
+
+std::string numberWith(const std::optional<double>& value, char sign)
+{
+    return value ? numberWith(*value, sign) : std::string();
+}
+
+std::string coefWith(double value, char sign)
+{
+    return formatNumber(value, "0.0000", sign);
+}
+
+RankingRow rankingRowWith(const TotalsRow& t, long long position, const OwnerIndex& members, KmShown km, char sign);
+
+} // namespace
+
 std::string shownNumber(double value)
 {
-    return localiseDecimal(plainNumber(value), decimalSign());
+    return numberWith(value, decimalSign());
 }
 
 std::string shownNumber(const std::optional<double>& value)
 {
-    return value ? shownNumber(*value) : std::string();
+    return numberWith(value, decimalSign());
 }
 
 std::string shownCoef(double value)
 {
-    return formatNumber(value, "0.0000", decimalSign());
+    return coefWith(value, decimalSign());
 }
 
 // GCC 12 reports a false -Wrestrict inside std::string copies inlined here (GCC bug 105329).
@@ -72,12 +95,20 @@ std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const 
     std::vector<RankingRow> out;
     out.reserve(order.size());
     long long n = 0;
+    const char sign = decimalSign();
     for (std::size_t i : order)
-        out.push_back(rankingRow(totals[i], ++n, members, km));
+        out.push_back(rankingRowWith(totals[i], ++n, members, km, sign));
     return out;
 }
 
 RankingRow rankingRow(const TotalsRow& t, long long position, const OwnerIndex& members, KmShown km)
+{
+    return rankingRowWith(t, position, members, km, decimalSign());
+}
+
+namespace {
+
+RankingRow rankingRowWith(const TotalsRow& t, long long position, const OwnerIndex& members, KmShown km, char sign)
 {
     RankingRow r;
     r.orden = std::to_string(position);
@@ -90,11 +121,13 @@ RankingRow rankingRow(const TotalsRow& t, long long position, const OwnerIndex& 
         r.socio.assign(1, ' '); // a member not found shows one blank
     }
     // Grupo C showed a 16-bit whole number and failed above 32767; the whole number is shown.
-    r.km = km == KmShown::Whole ? shownNumber(roundHalfEven(t.distancia)) : shownNumber(t.distancia);
-    r.conc = shownNumber(t.concurso);
-    r.coef = shownCoef(t.coef);
+    r.km = km == KmShown::Whole ? numberWith(roundHalfEven(t.distancia), sign) : numberWith(t.distancia, sign);
+    r.conc = numberWith(t.concurso, sign);
+    r.coef = coefWith(t.coef, sign);
     return r;
 }
+
+} // namespace
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -127,17 +160,18 @@ std::vector<HistoryRow> historyRows(const std::vector<ScoringRow>& rows, std::st
     });
     std::vector<HistoryRow> out;
     out.reserve(idx.size());
+    const char sign = decimalSign();
     for (std::size_t i : idx) {
         const ScoringRow& s = rows[i];
         HistoryRow h;
         h.codigo = trimBlanks(s.codigo);
         h.concurso = trimBlanks(s.cnombre);
         h.fecha = s.fecha ? formatDate(*s.fecha, "dd/mm/yy") : std::string();
-        h.palomas = shownNumber(s.paloma);
-        h.socios = shownNumber(s.socio);
-        h.puesto = shownNumber(s.puesto);
-        h.dist = shownNumber(s.distancia);
-        h.coef = shownCoef(s.coef);
+        h.palomas = numberWith(s.paloma, sign);
+        h.socios = numberWith(s.socio, sign);
+        h.puesto = numberWith(s.puesto, sign);
+        h.dist = numberWith(s.distancia, sign);
+        h.coef = coefWith(s.coef, sign);
         h.q = s.quitado;
         out.push_back(std::move(h));
     }
