@@ -56,6 +56,13 @@ public:
         if (paceDue())
             flushPaced();
     }
+    // The same, told at once whatever the pace (the first count, before any row).
+    void heartbeatNow(std::uint64_t done, std::uint64_t total)
+    {
+        done_ = done;
+        total_ = total;
+        flushPaced();
+    }
     void frame(char kind, std::string_view payload = {})
     {
         begin(kind);

@@ -303,8 +303,12 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
 {
     if (g_reading == JetReading::InProcess) {
         for (const auto& s : scans) {
+            bool sized = false;
             scanTable(s.file->state_->mdb.get(), s.file->state_->geometry, s.file->shownPath_, s.table, s.fields,
-                      s.required, s.early, s.keep, s.row, [&s](std::uint64_t looked, std::uint64_t rows) {
+                      s.required, s.early, s.keep, s.row, [&s, &sized](std::uint64_t looked, std::uint64_t rows) {
+                          if (!sized && s.sized)
+                              s.sized(rows);
+                          sized = true;
                           if (s.looked && looked % 4096 == 0)
                               s.looked(looked, rows);
                           progressPulse();
@@ -328,7 +332,14 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
                         sink.putValue(v);
                     sink.end();
                 },
-                [&](std::uint64_t looked, std::uint64_t rows) { sink.heartbeat(looked, rows); });
+                // The first count goes at once: the parent takes room for the rows with it.
+                [&, first = true](std::uint64_t looked, std::uint64_t rows) mutable {
+                    if (first)
+                        sink.heartbeatNow(looked, rows);
+                    else
+                        sink.heartbeat(looked, rows);
+                    first = false;
+                });
         }));
         sources.push_back(children.back().get());
     }
@@ -340,6 +351,15 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
         for (auto& v : values[i])
             v = in.value();
         scans[i].row(values[i]);
+    };
+    // The table's size, told to a scan once (on the thread its rows reach).
+    std::vector<char> sizeTold(scans.size(), 0);
+    auto sizeKnown = [&](std::size_t i, std::uint64_t rows) {
+        if (sizeTold[i])
+            return;
+        sizeTold[i] = 1;
+        if (scans[i].sized)
+            scans[i].sized(rows);
     };
     // What a child's 'P' tells: the rows it has looked at and the rows its table holds.
     auto told = [](const jet::ChildSource::Frame& f) -> std::optional<std::pair<std::uint64_t, std::uint64_t>> {
@@ -358,7 +378,10 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
             if (f.kind == 'R') {
                 rowFrame(0, f);
             } else if (f.kind == 'P') {
-                if (const auto count = told(f); count && scans[0].looked)
+                const auto count = told(f);
+                if (count)
+                    sizeKnown(0, count->second);
+                if (count && scans[0].looked)
                     scans[0].looked(count->first, count->second);
                 progressPulse();
             }
@@ -379,6 +402,7 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
                 rowFrame(i, f);
             } else if (f.kind == 'P') {
                 if (const auto count = told(f)) {
+                    sizeKnown(i, count->second);
                     counts[i].looked = count->first;
                     counts[i].rows = count->second;
                 }
@@ -562,11 +586,12 @@ public:
         }
         std::function<void(std::vector<Value>&)> rowFn()
         {
+            // One row is filled again for each row read: the fields asked for are all set anew,
+            // the others stay Null, and nothing is made and unmade per row.
             return [this](std::vector<Value>& values) {
-                ColdetaRow r;
                 for (std::size_t i = 0; i < members.size(); ++i)
-                    r.*(members[i]) = std::move(values[i]);
-                row(std::move(r));
+                    current.*(members[i]) = std::move(values[i]);
+                row(std::move(current));
             };
         }
     };
@@ -597,7 +622,7 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
             *plans.emplace_back(
                 std::make_unique<LibmdbRaceDatabase::ColdetaPlan>(s.fields, s.required, s.keepOn, s.keep, s.row));
         tableScans.push_back(JetFile::TableScan{&files[i]->jet(), "coldeta", plan.names, s.required, plan.early(),
-                                                plan.earlyKeep(), plan.rowFn(), s.looked});
+                                                plan.earlyKeep(), plan.rowFn(), s.looked, s.sized});
     }
     JetFile::scanTogether(tableScans);
 }

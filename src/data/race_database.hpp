@@ -85,6 +85,9 @@ public:
         // Told now and then how many rows of the table have been looked at, kept or not, and how
         // many the table says it holds (for a progress bar only: a damaged file may say wrong).
         std::function<void(std::uint64_t looked, std::uint64_t rows)> looked;
+        // Told once, before the first row reaches `row` and on its thread, how many rows the table
+        // says it holds: room to take for the rows kept (a damaged file may say wrong).
+        std::function<void(std::uint64_t rows)> sized = {};
     };
     // Scans the coldeta tables of several race databases at the same time, each in its own
     // reading child (one after the other when reading in process), which is what lets the two
@@ -138,6 +141,7 @@ public:
         std::function<bool(const std::vector<Value>&)> keep;
         std::function<void(std::vector<Value>&)> row;
         std::function<void(std::uint64_t looked, std::uint64_t rows)> looked; // as ColdetaScan's
+        std::function<void(std::uint64_t rows)> sized = {};                   // as ColdetaScan's
     };
     // Scans tables of several files at the same time, each in its own reading child (one after
     // the other when reading in process). Each scan's rows reach its own `row` in file order; with

@@ -264,7 +264,16 @@ std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::
                              p.provi = r.provi.number();
                              rows->push_back(std::move(p));
                          },
-                         keepOn, [&lookedAt, i](std::uint64_t l, std::uint64_t h) { lookedAt(i, l, h); }});
+                         keepOn, [&lookedAt, i](std::uint64_t l, std::uint64_t h) { lookedAt(i, l, h); },
+                         // Room for every row of the table: the rows kept never move as they
+                         // come (untouched room costs no memory). A damaged file may say more
+                         // rows than memory can hold room for: then the room grows as usual.
+                         [rows](std::uint64_t held) {
+                             try {
+                                 rows->reserve(held);
+                             } catch (const std::exception&) {
+                             }
+                         }});
     }
     RaceDatabase::scanColdetaTogether(scans);
     if (failure)

@@ -398,13 +398,30 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
         const auto alone1 = rowsOf(*db1);
         const auto alone2 = rowsOf(*db2);
         std::vector<ColdetaRow> together1, together2;
+        // Each scan is told its table's size once, before its first row (room for the rows).
+        std::vector<std::uint64_t> sized1, sized2;
+        std::size_t rowsBeforeSize1 = 0, rowsBeforeSize2 = 0;
         RaceDatabase::scanColdetaTogether(
-            {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); }, {}, {}},
-             {db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) {
-                  together2.push_back(std::move(r));
-              }, {}, {}}});
+            {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); },
+              {}, {}, [&](std::uint64_t rows) {
+                  sized1.push_back(rows);
+                  rowsBeforeSize1 = together1.size();
+              }},
+             {db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together2.push_back(std::move(r)); },
+              {}, {}, [&](std::uint64_t rows) {
+                  sized2.push_back(rows);
+                  rowsBeforeSize2 = together2.size();
+              }}});
         sameRows(together1, alone1);
         sameRows(together2, alone2);
+        EXPECT_EQ(sized1, std::vector<std::uint64_t>{20000});
+        EXPECT_EQ(sized2, std::vector<std::uint64_t>{12000});
+        EXPECT_EQ(rowsBeforeSize1 + rowsBeforeSize2, 0u);
+        // One file alone is told as well.
+        sized1.clear();
+        RaceDatabase::scanColdetaTogether({{db2.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {},
+                                            [&](std::uint64_t rows) { sized1.push_back(rows); }}});
+        EXPECT_EQ(sized1, std::vector<std::uint64_t>{12000});
 
         struct Case {
             bool firstHasColdeta, secondHasColdeta;
