@@ -7,6 +7,7 @@
 #include "common/ring.hpp"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <limits>
 #include <numeric>
@@ -79,13 +80,38 @@ std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts,
     std::vector<Sorted> byText(distinct.size());
     for (std::uint32_t id = 0; id < distinct.size(); ++id)
         byText[id] = {packed(distinct[id], 0), packed(distinct[id], 8), id};
-    std::sort(byText.begin(), byText.end(), [&](const Sorted& a, const Sorted& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.next != b.next)
-            return a.next < b.next;
-        return distinct[a.id] < distinct[b.id];
-    });
+    // By the first eight bytes: a radix pass for each byte, last byte first (each pass keeps the
+    // order of the one before among equal bytes), skipping a byte every text has alike.
+    {
+        std::vector<Sorted> passed(byText.size());
+        for (int shift = 0; shift < 64; shift += 8) {
+            std::array<std::size_t, 257> start{};
+            for (const Sorted& t : byText)
+                ++start[((t.head >> shift) & 0xFF) + 1];
+            if (std::find(start.begin() + 1, start.end(), byText.size()) != start.end())
+                continue;
+            for (std::size_t b = 0; b < 256; ++b)
+                start[b + 1] += start[b];
+            for (const Sorted& t : byText)
+                passed[start[(t.head >> shift) & 0xFF]++] = t;
+            byText.swap(passed);
+        }
+    }
+    // Texts alike in their first eight bytes (a handful each): by the next eight, then whole.
+    for (std::size_t from = 0; from < byText.size();) {
+        std::size_t to = from + 1;
+        while (to < byText.size() && byText[to].head == byText[from].head)
+            ++to;
+        if (to - from > 1) {
+            const auto first = byText.begin() + static_cast<std::ptrdiff_t>(from);
+            std::sort(first, first + static_cast<std::ptrdiff_t>(to - from), [&](const Sorted& a, const Sorted& b) {
+                if (a.next != b.next)
+                    return a.next < b.next;
+                return distinct[a.id] < distinct[b.id];
+            });
+        }
+        from = to;
+    }
     std::vector<std::uint32_t> rank(distinct.size());
     for (std::uint32_t r = 0; r < byText.size(); ++r)
         rank[byText[r].id] = r;
