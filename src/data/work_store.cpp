@@ -239,11 +239,11 @@ void insertScoringRows(sqlite3* db, const std::filesystem::path& file, const Sco
 // Below this many scoring rows a build is written on one thread.
 constexpr std::size_t kRowsWorthASecondThread = 20000;
 
-// Half of a big build's scoring rows are turned into table records on a second thread, into a
-// database in memory that the work database's connection attaches; when both halves are done,
-// those records are appended to `categoriaa` as they are (SQLite copies whole records from a
-// table of the same definition), after the first half and in the same transaction. The rows
-// keep their order.
+// The last part of a big build's scoring rows (the "second half", three rows in five) is turned
+// into table records on a second thread, into a database in memory that the work database's
+// connection attaches; when both parts are done, those records are appended to `categoriaa` as
+// they are (SQLite copies whole records from a table of the same definition), after the first
+// part and in the same transaction. The rows keep their order.
 class AsideHalf {
 public:
     AsideHalf(sqlite3* db, const std::filesystem::path& file) : db_(db), file_(file)
@@ -342,6 +342,11 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
             // aside half stays empty).
         }
     }
+    // The second thread takes the larger share and starts at once: this one first empties the
+    // tables, and writes the totals after its share.
+    const std::size_t here = aside ? scoring.size() * 2 / 5 : scoring.size();
+    if (aside)
+        aside->start(scoring.data() + here, scoring.data() + scoring.size());
     sql::Transaction t(db_, file_, aside ? sql::Begin::Deferred : sql::Begin::Immediate);
     const std::uint64_t rows = scoring.size() + totals.size();
     std::uint64_t written = 0;
@@ -362,9 +367,6 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     sql::exec(db_, "DELETE FROM main.categoriaa1", file_);
     // Filling without the index and building it once afterwards is much faster for big builds.
     sql::exec(db_, "DROP INDEX IF EXISTS main.categoriaa_anilla", file_);
-    const std::size_t here = aside ? scoring.size() / 2 : scoring.size();
-    if (aside)
-        aside->start(scoring.data() + here, scoring.data() + scoring.size());
     insertScoringRows(db_, file_, scoring.data(), scoring.data() + here, report);
     {
         sql::Statement insert(
