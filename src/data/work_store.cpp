@@ -12,8 +12,8 @@
 #include <future>
 
 #include "common/progress.hpp"
-#include "data/scoring_rows_table.hpp"
 #include "data/sqlite_db.hpp"
+#include "data/work_rows_table.hpp"
 
 namespace pendolia {
 
@@ -46,6 +46,7 @@ const char* const kRingIndex = "CREATE INDEX IF NOT EXISTS categoriaa_anilla ON 
 
 const char* const kScoringColumns =
     "anilla, codigo, socio, licencia, distancia, coef, sexo, paloma, fecha, puesto, cnombre, quitado, tramo, temporada";
+const char* const kTotalsColumns = "anilla, licencia, concurso, distancia, coef";
 
 // Local time as YYYYMMDD-HHMMSS, for the name of a file set aside.
 std::string localTimeStamp()
@@ -157,7 +158,7 @@ void WorkStore::openForWriting()
         // The log is folded into the database after each build on a thread of its own (see
         // foldLogAside), not at the commit.
         sql::exec(db_, "PRAGMA wal_autocheckpoint=0", file_);
-        sql::registerScoringRows(db_, file_);
+        sql::registerWorkRows(db_, file_);
         // The schema is made only when something of it is missing: opening writes nothing.
         bool complete = false;
         {
@@ -220,26 +221,33 @@ void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vecto
 
 namespace {
 
-// Writes scoring rows [from, to) in one statement that reads them from memory (see
-// scoring_rows_table.hpp), calling `written` after each. "OR FAIL": a refused row stops the
+// Writes rows [from, to) into `table` in one statement that reads them from memory (see
+// work_rows_table.hpp), calling `written` after each. "OR FAIL": a refused row stops the
 // statement without undoing the rows before it (the build's transaction undoes them all), so
 // SQLite keeps no copy of the pages the rows reuse from the previous build's tables.
+template <class Row>
+void insertRows(sqlite3* db, const std::filesystem::path& file, const char* table, const char* columns,
+                const Row* from, const Row* to, std::function<void()> written)
+{
+    sql::RowsSource<Row> source{from, to, std::move(written), nullptr};
+    sql::Statement insert(db,
+                          std::string("INSERT OR FAIL INTO ") + table + " (" + columns + ") SELECT " + columns +
+                              " FROM " + sql::rowsFunction(source) + "(?1)",
+                          file);
+    sql::bindRows(insert, 1, source);
+    sql::runWithRows(insert, source);
+}
+
 void insertScoringRows(sqlite3* db, const std::filesystem::path& file, const ScoringRow* from, const ScoringRow* to,
                        std::function<void()> written)
 {
-    sql::Statement insert(db,
-                          std::string("INSERT OR FAIL INTO categoriaa (") + kScoringColumns + ") SELECT " +
-                              kScoringColumns + " FROM " + sql::scoringRowsFunction() + "(?1)",
-                          file);
-    sql::ScoringRowsSource source{from, to, std::move(written), nullptr};
-    sql::bindScoringRows(insert, 1, source);
-    sql::runWithScoringRows(insert, source);
+    insertRows(db, file, "categoriaa", kScoringColumns, from, to, std::move(written));
 }
 
 // Below this many scoring rows a build is written on one thread.
 constexpr std::size_t kRowsWorthASecondThread = 20000;
 
-// The last part of a big build's scoring rows (the "second half", three rows in five) is turned
+// The last part of a big build's scoring rows (the "second half", eleven rows in twenty) is turned
 // into table records on a second thread, into a database in memory that the work database's
 // connection attaches; when both parts are done, those records are appended to `categoriaa` as
 // they are (SQLite copies whole records from a table of the same definition), after the first
@@ -281,7 +289,7 @@ public:
             try {
                 // Failures name the work database: its build is what fails.
                 sql::exec(aside, definition, file_);
-                sql::registerScoringRows(aside, file_);
+                sql::registerWorkRows(aside, file_);
                 sql::Transaction t(aside, file_);
                 insertScoringRows(aside, file_, from, to, [this] {
                     written_.fetch_add(1, std::memory_order_relaxed);
@@ -344,7 +352,7 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     }
     // The second thread takes the larger share and starts at once: this one first empties the
     // tables, and writes the totals after its share.
-    const std::size_t here = aside ? scoring.size() * 2 / 5 : scoring.size();
+    const std::size_t here = aside ? scoring.size() * 9 / 20 : scoring.size();
     if (aside)
         aside->start(scoring.data() + here, scoring.data() + scoring.size());
     sql::Transaction t(db_, file_, aside ? sql::Begin::Deferred : sql::Begin::Immediate);
@@ -368,20 +376,7 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     // Filling without the index and building it once afterwards is much faster for big builds.
     sql::exec(db_, "DROP INDEX IF EXISTS main.categoriaa_anilla", file_);
     insertScoringRows(db_, file_, scoring.data(), scoring.data() + here, report);
-    {
-        sql::Statement insert(
-            db_, "INSERT INTO categoriaa1 (anilla, licencia, concurso, distancia, coef) VALUES (?, ?, ?, ?, ?)", file_);
-        for (const auto& r : totals) {
-            insert.bindText(1, r.anilla);
-            insert.bindText(2, r.licencia);
-            insert.bind(3, std::optional<double>(r.concurso));
-            insert.bind(4, std::optional<double>(r.distancia));
-            insert.bind(5, std::optional<double>(r.coef));
-            insert.step();
-            insert.rewind();
-            report();
-        }
-    }
+    insertRows(db_, file_, "categoriaa1", kTotalsColumns, totals.data(), totals.data() + totals.size(), report);
     if (aside)
         aside->append(tell);
     // The rows are in: the caller's own work runs beside the index and the commit. Should

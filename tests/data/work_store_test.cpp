@@ -95,10 +95,20 @@ TEST(WorkStore, RowsComeBackWholeAndInWriteOrder)
     while (sqlite3_step(s) == SQLITE_ROW)
         types.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
-    sqlite3_close(db);
     EXPECT_EQ(types, (std::vector<std::string>{"textrealrealnulltextrealnullinteger",
                                                "textrealrealtexttextrealtextinteger",
                                                "textnullrealnullnullnullnullinteger"}));
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT typeof(anilla) || typeof(licencia) || typeof(concurso) || typeof(distancia) ||"
+                                 " typeof(coef) FROM categoriaa1 ORDER BY rowid",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    types.clear();
+    while (sqlite3_step(s) == SQLITE_ROW)
+        types.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    EXPECT_EQ(types, (std::vector<std::string>{"texttextrealrealreal", "texttextrealrealreal"}));
 }
 
 TEST(WorkStore, ReplaceEmptiesBothTablesFirst)
