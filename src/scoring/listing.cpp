@@ -8,19 +8,23 @@
 
 namespace pendolia::scoring {
 
-OwnerIndex::OwnerIndex(const std::vector<SocioRow>& members) : members_(members)
+OwnerIndex::OwnerIndex(std::vector<SocioRow> members) : members_(std::move(members))
 {
-    // "order by snombre": Null names first, then by code point; ties keep table order.
-    std::stable_sort(members_.begin(), members_.end(), [](const SocioRow& a, const SocioRow& b) {
+    // A licence held by several members names the first of them "order by snombre" would give:
+    // a Null name before any other, then by code point, ties in table order. Only those
+    // members are compared; the table is not sorted.
+    auto before = [](const SocioRow& a, const SocioRow& b) {
         if (a.snombre.isNull() || b.snombre.isNull())
             return a.snombre.isNull() && !b.snombre.isNull();
         return a.snombre.text() < b.snombre.text();
-    });
+    };
     byLicence_.reserve(members_.size());
     for (std::size_t i = 0; i < members_.size(); ++i) {
         if (members_[i].slicencia.isNull())
             continue; // trim(Null) matches nothing
-        byLicence_.emplace(trimBlanks(members_[i].slicencia.text()), i);
+        const auto [it, added] = byLicence_.emplace(trimBlanks(members_[i].slicencia.text()), i);
+        if (!added && before(members_[i], members_[it->second]))
+            it->second = i;
     }
 }
 

@@ -17,7 +17,7 @@ namespace pendolia::scoring {
 class OwnerIndex {
 public:
     OwnerIndex() = default;
-    explicit OwnerIndex(const std::vector<SocioRow>& members);
+    explicit OwnerIndex(std::vector<SocioRow> members);
     const SocioRow* find(std::string_view licence) const; // licence is trimmed here
 
 private:

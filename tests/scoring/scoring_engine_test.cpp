@@ -310,6 +310,31 @@ TEST(Members, FirstByNameForATrimmedLicence)
     ASSERT_NE(idx.find(" 1234 "), nullptr);
     EXPECT_EQ(idx.find(" 1234 ")->snombre.text(), "Alonso");
     EXPECT_EQ(idx.find("123"), nullptr);
+
+    // Among the holders of one licence, the first "order by snombre" gives: a Null name first,
+    // then by code point, ties in table order (the club tells which member was found).
+    auto unnamed = [](const char* club) {
+        SocioRow m = test::member("7", "", club);
+        m.snombre = Value::null();
+        return m;
+    };
+    struct Case {
+        std::vector<SocioRow> holders;
+        const char* club;
+    };
+    const Case cases[] = {
+        {{test::member("7", "Ruiz", "C1"), unnamed("C2"), test::member("7", "Abad", "C3")}, "C2"},
+        {{test::member("7", "Gil", "C1"), test::member("7", "Gil", "C2")}, "C1"},
+        {{test::member("7", "Mora", "C1"), test::member("7", "Abad", "C2"), test::member("7", "Abad", "C3")}, "C2"},
+        {{unnamed("C1"), unnamed("C2")}, "C1"},
+        {{test::member("7", "Ñuñez", "C1"), test::member("7", "Zuazo", "C2")}, "C2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.club);
+        const OwnerIndex holders(c.holders);
+        ASSERT_NE(holders.find("7"), nullptr);
+        EXPECT_EQ(holders.find("7")->sclub.text(), c.club);
+    }
 }
 
 TEST(Ranking, RowsTextsAndOrder)
