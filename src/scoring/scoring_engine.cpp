@@ -566,16 +566,17 @@ void applySameDayRule(ScoringSet& set, BetterCoef better, SameDayDates dates, Fa
             return compareCoef(a.coef, b.coef, better) < 0;
         },
         span);
-    auto groups = [&](const ScoringRow& first, const ScoringRow& row) {
-        if (first.anilla != row.anilla || !first.fecha || !row.fecha || !(*first.fecha == *row.fecha))
+    auto groups = [&](std::size_t a, std::size_t b) {
+        const ScoringRow& first = rows[a];
+        const ScoringRow& row = rows[b];
+        if (!set.samePigeon(a, b) || !first.fecha || !row.fecha || !(*first.fecha == *row.fecha))
             return false;
         return dates == SameDayDates::EqualValue || !row.fecha->hasTime();
     };
     std::size_t first = 0;
     for (std::size_t k = 1; k < order.size(); ++k) {
         const ScoringRow& head = rows[order[first]];
-        const ScoringRow& row = rows[order[k]];
-        if (!groups(head, row)) {
+        if (!groups(order[first], order[k])) {
             first = k;
             continue;
         }

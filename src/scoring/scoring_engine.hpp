@@ -142,6 +142,8 @@ public:
     const std::vector<ScoringRow>& rows() const { return rows_; }
     bool removed(std::size_t i) const { return removed_[i] != 0; }
     void remove(std::size_t i) { removed_[i] = 1; }
+    // Whether two rows are of the same pigeon (their rings' ranks compared, not the texts).
+    bool samePigeon(std::size_t a, std::size_t b) const { return ring_[a] == ring_[b]; }
     // Indices of the remaining rows of the pigeons in `span` by ring, then by `less` within a
     // pigeon's rows; ties keep build order.
     template <class Less>
