@@ -168,14 +168,46 @@ bool readPage(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg)
 
 } // namespace
 
-bool readTablePage(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg, std::uint32_t definitionPage,
-                   const std::string& shownPath, const std::string& tableName)
+bool PageWindow::load(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg)
+{
+    if (pg != 0 && mdb->cur_pg == pg)
+        return true;
+    if (mdb->f->db_key != 0)
+        return readPage(mdb, g, pg);
+    if (pg < first_ || pg >= first_ + count_) {
+        constexpr std::uint64_t kPages = 16;
+        const std::uint64_t pages = std::min<std::uint64_t>(kPages, g.pages - pg);
+        bytes_.resize(pages * g.pageSize);
+        const int fd = ::fileno(mdb->f->stream);
+        std::size_t got = 0;
+        while (got < bytes_.size()) {
+            const ssize_t n =
+                ::pread(fd, bytes_.data() + got, bytes_.size() - got, static_cast<off_t>(pg * g.pageSize + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        first_ = pg;
+        count_ = static_cast<std::uint32_t>(got / g.pageSize);
+        if (count_ == 0)
+            return false;
+    }
+    std::memcpy(mdb->pg_buf, bytes_.data() + (pg - first_) * g.pageSize, g.pageSize);
+    mdb->cur_pg = pg;
+    mdb->cur_pos = 0;
+    return true;
+}
+
+bool readTablePage(MdbHandle* mdb, const JetGeometry& g, PageWindow& window, std::uint32_t pg,
+                   std::uint32_t definitionPage, const std::string& shownPath, const std::string& tableName)
 {
     if (pg == 0)
         damaged(shownPath, "no se puede leer la tabla " + tableName);
     if (pg >= g.pages)
         damaged(shownPath, "faltan páginas de la tabla " + tableName);
-    if (!readPage(mdb, g, pg))
+    if (!window.load(mdb, g, pg))
         damaged(shownPath, "no se puede leer la tabla " + tableName);
     // The map names only pages the table owns: its data pages and the pages of its long values
     // (memo text kept apart, marked "LVAL"), which are read through the rows. Any other page

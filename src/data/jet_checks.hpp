@@ -60,7 +60,22 @@ std::vector<std::uint32_t> tablePages(MdbHandle* mdb, const MdbTableDef* table, 
 // makes the file damaged, naming the page; so do the two ends of tablePages (an unreadable map:
 // "no se puede leer la tabla"; a page past the end of the file, which means rows are missing and
 // must not pass as a season with fewer results: "faltan páginas de la tabla").
-bool readTablePage(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg, std::uint32_t definitionPage,
-                   const std::string& shownPath, const std::string& tableName);
+class PageWindow;
+bool readTablePage(MdbHandle* mdb, const JetGeometry& g, PageWindow& window, std::uint32_t pg,
+                   std::uint32_t definitionPage, const std::string& shownPath, const std::string& tableName);
+
+// Pages read sixteen at a time, each handed to libmdb's page buffer when asked for: a table's
+// data pages mostly follow each other in the file, and one read for sixteen spares the system
+// fifteen calls. A page not in the window read last starts a new window at it.
+class PageWindow {
+public:
+    // Puts page `pg` (inside the file) into mdb->pg_buf; false when it cannot be read whole.
+    bool load(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg);
+
+private:
+    std::vector<unsigned char> bytes_;
+    std::uint32_t first_ = 0;
+    std::uint32_t count_ = 0; // whole pages in bytes_
+};
 
 } // namespace pendolia::jet

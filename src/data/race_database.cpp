@@ -175,8 +175,9 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
     // the table's own pages; the map is read once and each page once.
     const std::uint64_t tableRows = table->num_rows;
     std::uint64_t looked = 0;
+    jet::PageWindow window;
     for (const std::uint32_t pg : jet::tablePages(mdb, table.get(), g)) {
-        const bool holdsRows = jet::readTablePage(mdb, g, pg, entry->table_pg, shownPath, tableName);
+        const bool holdsRows = jet::readTablePage(mdb, g, window, pg, entry->table_pg, shownPath, tableName);
         if (progress)
             progress(looked, tableRows);
         if (!holdsRows)
