@@ -139,41 +139,13 @@ std::vector<std::uint32_t> tablePages(MdbHandle* mdb, const MdbTableDef* table, 
     return pages;
 }
 
-namespace {
-
-// Reads page `pg` into mdb->pg_buf as mdb_read_pg does, with one positioned read instead of
-// libmdb's seeks and buffered read; a file with an encryption key is read through libmdb, which
-// deciphers its pages.
-bool readPage(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg)
-{
-    if (pg != 0 && mdb->cur_pg == pg)
-        return true;
-    if (mdb->f->db_key != 0)
-        return mdb_read_pg(mdb, pg) == static_cast<ssize_t>(g.pageSize);
-    const int fd = ::fileno(mdb->f->stream);
-    std::size_t got = 0;
-    while (got < g.pageSize) {
-        const ssize_t n = ::pread(fd, mdb->pg_buf + got, g.pageSize - got,
-                                  static_cast<off_t>(pg * g.pageSize + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    mdb->cur_pg = pg;
-    mdb->cur_pos = 0;
-    return true;
-}
-
-} // namespace
-
 bool PageWindow::load(MdbHandle* mdb, const JetGeometry& g, std::uint32_t pg)
 {
     if (pg != 0 && mdb->cur_pg == pg)
         return true;
+    // A file with an encryption key is read through libmdb, which deciphers its pages.
     if (mdb->f->db_key != 0)
-        return readPage(mdb, g, pg);
+        return mdb_read_pg(mdb, pg) == static_cast<ssize_t>(g.pageSize);
     if (pg < first_ || pg >= first_ + count_) {
         constexpr std::uint64_t kPages = 16;
         const std::uint64_t pages = std::min<std::uint64_t>(kPages, g.pages - pg);
