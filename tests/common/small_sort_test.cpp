@@ -20,7 +20,7 @@ TEST(StableSortSmall, GivesTheOrderOfAStableSortTiesIncluded)
             SCOPED_TRACE("keys " + std::to_string(keys) + ", length " + std::to_string(length));
             std::vector<std::pair<int, int>> items;
             for (int i = 0; i < length; ++i)
-                items.emplace_back(static_cast<int>(random() % keys), i); // second: the original place
+                items.emplace_back(static_cast<int>(random() % keys), i); // second: the place before sorting
             auto expected = items;
             std::stable_sort(expected.begin(), expected.end(), byKey);
             stableSortSmall(items.begin(), items.end(), byKey);
