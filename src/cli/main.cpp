@@ -1,6 +1,7 @@
 #include <iostream>
 #include <ostream>
 
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -10,6 +11,10 @@
 
 int main(int argc, char** argv)
 {
+    // A command runs once and ends. The memory one step of a build frees is kept for the next
+    // rather than handed back to the system and taken again page by page (big tables included).
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     pendolia::cli::installQtMessageFilter(std::cerr);
     pendolia::cli::Terminal terminal;
     terminal.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
