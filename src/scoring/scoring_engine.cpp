@@ -1,6 +1,7 @@
 #include "scoring/scoring_engine.hpp"
 
 #include "common/at_once.hpp"
+#include "common/key_order.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
 #include "common/progress.hpp"
@@ -198,32 +199,41 @@ std::vector<std::size_t> bucketOrder(const std::vector<std::uint32_t>& key, std:
 
 void sortPrizeRows(std::vector<PrizeRow>& rows)
 {
-    std::vector<std::string_view> rings(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rings[i] = rows[i].anilla;
-    std::uint32_t distinct = 0;
-    const auto ring = textRanks(rings, distinct);
-    auto order = bucketOrder(ring, distinct);
-    // Within a ring, by race code (Null first); a pigeon has a handful of results.
-    auto byCode = [&](std::size_t i, std::size_t j) {
-        const auto& a = rows[i].codigo;
-        const auto& b = rows[j].codigo;
-        if (!a || !b)
-            return !a && b;
-        return *a < *b;
-    };
-    for (std::size_t from = 0; from < order.size();) {
-        std::size_t to = from + 1;
-        while (to < order.size() && ring[order[to]] == ring[order[from]])
-            ++to;
-        if (to - from > 1)
-            stableSortSmall(order.begin() + from, order.begin() + to, byCode);
-        from = to;
+    // One key per row whose byte order is the rows' order: anilla's bytes (a zero byte written
+    // as 0 0xFF), ended by 0 0, then 0 for a Null codigo, else 1 and codigo's bytes.
+    KeyList keys;
+    keys.ends.reserve(rows.size());
+    keys.bytes.reserve(rows.empty() ? 0 : rows.size() * (rows.front().anilla.size() + 8));
+    for (const PrizeRow& r : rows) {
+        if (r.anilla.find('\0') == std::string::npos) {
+            keys.bytes += r.anilla;
+        } else {
+            for (const char c : r.anilla) {
+                keys.bytes += c;
+                if (c == '\0')
+                    keys.bytes += '\xFF';
+            }
+        }
+        keys.bytes.append(2, '\0');
+        if (r.codigo) {
+            keys.bytes += '\1';
+            keys.bytes += *r.codigo;
+        } else {
+            keys.bytes += '\0';
+        }
+        keys.end();
     }
+    const std::vector<std::uint32_t> order = orderOfKeys(keys);
+    KeyList().bytes.swap(keys.bytes);
     std::vector<PrizeRow> sorted;
     sorted.reserve(rows.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(rows[i]));
+    // The rows are taken from all over: each is asked for a few rows ahead of its turn.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k + kAhead < order.size())
+            __builtin_prefetch(&rows[order[k + kAhead]]);
+        sorted.push_back(std::move(rows[order[k]]));
+    }
     rows = std::move(sorted);
 }
 

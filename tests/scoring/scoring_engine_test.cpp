@@ -177,23 +177,27 @@ TEST(PrizeRows, SortedByRingThenCodeByCodePointKeepingTies)
 }
 
 // The order is the rings' byte order whatever they hold: long rings that differ only after their
-// sixteenth byte, rings that are the start of others, zero bytes, bytes above 127.
+// sixteenth byte, rings that are the start of others, zero bytes, bytes above 127; within a
+// ring, the codes' byte order, Null first (before the empty code).
 TEST(PrizeRows, SortedAsTheirTextsCompareForAnyRing)
 {
     std::mt19937 random(1213);
     const std::string pieces[] = {"0", "7", "-", "1", "\xC3\x91", std::string(1, '\0'), "Z", " "};
+    const std::string codes[] = {"A", "B", "", std::string("A\0", 2), "\xC3\x91"};
     std::vector<PrizeRow> rows;
     for (int i = 0; i < 3000; ++i) {
         std::string ring = i % 3 ? "07-1234567890123-" : "";
         for (int n = static_cast<int>(random() % 6); n > 0; --n)
             ring += pieces[random() % std::size(pieces)];
-        rows.push_back(result(ring, i % 2 ? "A" : "B", i, 1));
+        rows.push_back(result(ring, codes[random() % std::size(codes)], i, 1));
+        if (random() % 6 == 0)
+            rows.back().codigo.reset();
     }
     std::vector<PrizeRow> expected = rows;
     std::stable_sort(expected.begin(), expected.end(), [](const PrizeRow& a, const PrizeRow& b) {
         if (a.anilla != b.anilla)
             return a.anilla < b.anilla;
-        return *a.codigo < *b.codigo;
+        return a.codigo < b.codigo; // std::optional: Null first
     });
     sortPrizeRows(rows);
     ASSERT_EQ(rows.size(), expected.size());
