@@ -192,8 +192,9 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
             if (start & 0x4000) // deleted row
                 continue;
             start &= 0x1fff;
-            if (progress)
-                progress(++looked, tableRows);
+            // Told of every 32nd row (and of every page): a page holds a few dozen rows.
+            if (progress && (++looked & 31) == 0)
+                progress(looked, tableRows);
             if (cracker.crack(start, size, cracked.data()) < 0)
                 continue;
             if (remember) {
