@@ -6,7 +6,11 @@
 
 namespace pendolia {
 
-std::vector<std::uint32_t> orderOfKeys(const KeyList& keys)
+namespace {
+
+// Keys: anything with size() and operator[] giving a std::string_view.
+template <class Keys>
+std::vector<std::uint32_t> keyOrder(const Keys& keys)
 {
     // Each key's first sixteen bytes packed into two numbers (byte order kept, missing bytes as
     // zero), sorted a byte at a time from the last (a radix sort: each pass keeps the order of
@@ -26,7 +30,7 @@ std::vector<std::uint32_t> orderOfKeys(const KeyList& keys)
     const std::size_t n = keys.size();
     std::vector<Packed> items(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view key = keys[i];
+        const std::string_view key(keys[i]);
         items[i] = {packed(key, 0), packed(key, 8), static_cast<std::uint32_t>(i)};
     }
     // Byte b of a pack, 0 the last of `next`, 15 the first of `head`.
@@ -65,7 +69,7 @@ std::vector<std::uint32_t> orderOfKeys(const KeyList& keys)
         if (!whole) {
             std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(from),
                              items.begin() + static_cast<std::ptrdiff_t>(to),
-                             [&](const Packed& a, const Packed& b) { return keys[a.at] < keys[b.at]; });
+                             [&](const Packed& a, const Packed& b) { return std::string_view(keys[a.at]) < std::string_view(keys[b.at]); });
         }
         from = to;
     }
@@ -73,6 +77,18 @@ std::vector<std::uint32_t> orderOfKeys(const KeyList& keys)
     for (std::size_t i = 0; i < n; ++i)
         order[i] = items[i].at;
     return order;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> orderOfKeys(const KeyList& keys)
+{
+    return keyOrder(keys);
+}
+
+std::vector<std::uint32_t> orderOfKeys(const std::vector<std::string_view>& keys)
+{
+    return keyOrder(keys);
 }
 
 } // namespace pendolia

@@ -27,5 +27,6 @@ struct KeyList {
 // is the start of another before it), equal keys in the order of their positions: the order a
 // stable sort of the keys gives, without moving the keys.
 std::vector<std::uint32_t> orderOfKeys(const KeyList& keys);
+std::vector<std::uint32_t> orderOfKeys(const std::vector<std::string_view>& keys);
 
 } // namespace pendolia

@@ -8,7 +8,6 @@
 #include "common/ring.hpp"
 
 #include <algorithm>
-#include <array>
 #include <exception>
 #include <limits>
 #include <numeric>
@@ -42,7 +41,7 @@ const std::vector<std::string>& coldetaScoringFields()
 namespace {
 
 // Rank of each text among the distinct texts, by code point: a hash pass and one sort of the
-// distinct texts, so rows are never sorted by string comparisons themselves.
+// distinct texts (orderOfKeys), so rows are never sorted by string comparisons themselves.
 std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts, std::uint32_t& distinctCount)
 {
     // Open addressing over a power-of-two table at most half full: ids of the distinct texts.
@@ -65,57 +64,10 @@ std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts,
         key[i] = table[slot];
     }
     std::vector<std::uint32_t>().swap(table);
-    // The distinct texts sorted by their first sixteen bytes packed into two numbers (byte order
-    // kept, missing bytes as zero), the whole texts compared only where those are equal: the
-    // same order as comparing the texts, without reaching into them for most comparisons.
-    struct Sorted {
-        std::uint64_t head, next;
-        std::uint32_t id;
-    };
-    auto packed = [](std::string_view t, std::size_t from) {
-        std::uint64_t k = 0;
-        for (std::size_t i = from; i < from + 8; ++i)
-            k = (k << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
-        return k;
-    };
-    std::vector<Sorted> byText(distinct.size());
-    for (std::uint32_t id = 0; id < distinct.size(); ++id)
-        byText[id] = {packed(distinct[id], 0), packed(distinct[id], 8), id};
-    // By the first eight bytes: a radix pass for each byte, last byte first (each pass keeps the
-    // order of the one before among equal bytes), skipping a byte every text has alike.
-    {
-        std::vector<Sorted> passed(byText.size());
-        for (int shift = 0; shift < 64; shift += 8) {
-            std::array<std::size_t, 257> start{};
-            for (const Sorted& t : byText)
-                ++start[((t.head >> shift) & 0xFF) + 1];
-            if (std::find(start.begin() + 1, start.end(), byText.size()) != start.end())
-                continue;
-            for (std::size_t b = 0; b < 256; ++b)
-                start[b + 1] += start[b];
-            for (const Sorted& t : byText)
-                passed[start[(t.head >> shift) & 0xFF]++] = t;
-            byText.swap(passed);
-        }
-    }
-    // Texts alike in their first eight bytes (a handful each): by the next eight, then whole.
-    for (std::size_t from = 0; from < byText.size();) {
-        std::size_t to = from + 1;
-        while (to < byText.size() && byText[to].head == byText[from].head)
-            ++to;
-        if (to - from > 1) {
-            const auto first = byText.begin() + static_cast<std::ptrdiff_t>(from);
-            std::sort(first, first + static_cast<std::ptrdiff_t>(to - from), [&](const Sorted& a, const Sorted& b) {
-                if (a.next != b.next)
-                    return a.next < b.next;
-                return distinct[a.id] < distinct[b.id];
-            });
-        }
-        from = to;
-    }
+    const std::vector<std::uint32_t> byText = orderOfKeys(distinct);
     std::vector<std::uint32_t> rank(distinct.size());
     for (std::uint32_t r = 0; r < byText.size(); ++r)
-        rank[byText[r].id] = r;
+        rank[byText[r]] = r;
     for (auto& k : key)
         k = rank[k];
     distinctCount = static_cast<std::uint32_t>(distinct.size());
@@ -195,12 +147,10 @@ std::vector<std::size_t> bucketOrder(const std::vector<std::uint32_t>& key, std:
     return order;
 }
 
-} // namespace
-
-void sortPrizeRows(std::vector<PrizeRow>& rows)
+// One key per prize row whose byte order is the rows' order: anilla's bytes (a zero byte written
+// as 0 0xFF), ended by 0 0, then 0 for a Null codigo, else 1 and codigo's bytes.
+KeyList prizeRowKeys(const std::vector<PrizeRow>& rows)
 {
-    // One key per row whose byte order is the rows' order: anilla's bytes (a zero byte written
-    // as 0 0xFF), ended by 0 0, then 0 for a Null codigo, else 1 and codigo's bytes.
     KeyList keys;
     keys.ends.reserve(rows.size());
     keys.bytes.reserve(rows.empty() ? 0 : rows.size() * (rows.front().anilla.size() + 8));
@@ -223,8 +173,14 @@ void sortPrizeRows(std::vector<PrizeRow>& rows)
         }
         keys.end();
     }
-    const std::vector<std::uint32_t> order = orderOfKeys(keys);
-    KeyList().bytes.swap(keys.bytes);
+    return keys;
+}
+
+} // namespace
+
+void sortPrizeRows(std::vector<PrizeRow>& rows)
+{
+    const std::vector<std::uint32_t> order = orderOfKeys(prizeRowKeys(rows));
     std::vector<PrizeRow> sorted;
     sorted.reserve(rows.size());
     // The rows are taken from all over: each is asked for a few rows ahead of its turn.

@@ -21,6 +21,11 @@ KeyList listOf(const std::vector<std::string>& keys)
     return list;
 }
 
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& keys)
+{
+    return std::vector<std::string_view>(keys.begin(), keys.end());
+}
+
 std::vector<std::uint32_t> stableSorted(const std::vector<std::string>& keys)
 {
     std::vector<std::uint32_t> order(keys.size());
@@ -30,7 +35,8 @@ std::vector<std::uint32_t> stableSorted(const std::vector<std::string>& keys)
 }
 
 // Keys that differ only past the sixteen bytes packed, by a zero byte against a missing one,
-// by bytes above 0x7F, or not at all: the order is a stable sort's.
+// by bytes above 0x7F, or not at all: the order is a stable sort's, for keys in one buffer and
+// for keys seen where they lie.
 TEST(OrderOfKeys, IsTheOrderOfAStableSortOfTheKeys)
 {
     using namespace std::string_literals;
@@ -45,6 +51,7 @@ TEST(OrderOfKeys, IsTheOrderOfAStableSortOfTheKeys)
     for (const auto& keys : cases) {
         SCOPED_TRACE(keys.size());
         EXPECT_EQ(orderOfKeys(listOf(keys)), stableSorted(keys));
+        EXPECT_EQ(orderOfKeys(viewsOf(keys)), stableSorted(keys));
     }
 }
 
