@@ -89,50 +89,55 @@ void writeExports(CliEnv& env, const ExportTargets& targets, const ExportTable& 
     }
 }
 
-std::string textTable(const std::vector<std::string>& headings,
-                      const std::vector<std::vector<std::string>>& rows)
+std::string textTable(const std::vector<std::string>& headings, std::size_t rowCount, const CellText& cell)
 {
     // Each cell's length (in characters) is counted once: a national list has a million cells.
     const std::size_t columns = headings.size();
     std::vector<std::size_t> lengths;
-    lengths.reserve((rows.size() + 1) * columns);
+    lengths.reserve((rowCount + 1) * columns);
     std::vector<std::size_t> widths(columns, 0);
     std::size_t bytes = 0;
-    auto measure = [&](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < columns; ++i) {
-            const std::size_t length = i < cells.size() ? textLength(cells[i]) : 0;
-            lengths.push_back(length);
-            widths[i] = std::max(widths[i], length);
-            if (i < cells.size())
-                bytes += cells[i].size();
-        }
+    auto measure = [&](std::string_view text, std::size_t column) {
+        const std::size_t length = textLength(text);
+        lengths.push_back(length);
+        widths[column] = std::max(widths[column], length);
+        bytes += text.size();
     };
-    measure(headings);
-    for (const auto& r : rows)
-        measure(r);
+    for (std::size_t c = 0; c < columns; ++c)
+        measure(headings[c], c);
+    for (std::size_t r = 0; r < rowCount; ++r)
+        for (std::size_t c = 0; c < columns; ++c)
+            measure(cell(r, c), c);
     std::size_t lineWidth = 0;
     for (std::size_t w : widths)
         lineWidth += w + 2;
     std::string out;
-    out.reserve(bytes + (rows.size() + 1) * (lineWidth + 1));
+    out.reserve(bytes + (rowCount + 1) * (lineWidth + 1));
     const std::size_t* length = lengths.data();
     // Every column but the last padded to its width and followed by two blanks; no blank ends a line.
-    auto line = [&](const std::vector<std::string>& cells) {
+    auto line = [&](auto&& text) {
         const std::size_t start = out.size();
-        for (std::size_t i = 0; i < columns; ++i, ++length) {
-            if (i < cells.size())
-                out += cells[i];
-            if (i + 1 < columns)
-                out.append(widths[i] - *length + 2, ' ');
+        for (std::size_t c = 0; c < columns; ++c, ++length) {
+            out += text(c);
+            if (c + 1 < columns)
+                out.append(widths[c] - *length + 2, ' ');
         }
         while (out.size() > start && out.back() == ' ')
             out.pop_back();
         out += '\n';
     };
-    line(headings);
-    for (const auto& r : rows)
-        line(r);
+    line([&](std::size_t c) { return std::string_view(headings[c]); });
+    for (std::size_t r = 0; r < rowCount; ++r)
+        line([&](std::size_t c) { return cell(r, c); });
     return out;
+}
+
+std::string textTable(const std::vector<std::string>& headings,
+                      const std::vector<std::vector<std::string>>& rows)
+{
+    return textTable(headings, rows.size(), [&rows](std::size_t r, std::size_t c) {
+        return c < rows[r].size() ? std::string_view(rows[r][c]) : std::string_view();
+    });
 }
 
 namespace {

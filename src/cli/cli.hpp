@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -82,5 +83,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
 // Aligned plain-text table for a person: columns padded to their widest cell.
 std::string textTable(const std::vector<std::string>& headings,
                       const std::vector<std::vector<std::string>>& rows);
+
+// The same table with its cells seen where they lie: `cell(row, column)` is the text of a
+// cell, `rowCount` rows of as many columns as `headings`.
+using CellText = std::function<std::string_view(std::size_t row, std::size_t column)>;
+std::string textTable(const std::vector<std::string>& headings, std::size_t rowCount, const CellText& cell);
 
 } // namespace pendolia::cli

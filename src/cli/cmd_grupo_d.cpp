@@ -1,5 +1,6 @@
 // grupo-d: the "Empezar" chain of the Grupo D window with the stored conditions of a category;
 // grupo-d-history: one pigeon's history rows from the work tables.
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -23,9 +24,18 @@ const std::vector<std::string> kRankingKeys = {"Orden", "Anilla", "Licencia", "S
 const std::vector<std::string> kHistoryHeadings = {"codigo", "Concurso", "Fecha", "Palomas", "Socios",
                                                    "Puesto", "Dist",     "Coef",  "Q"};
 
+// The ranking's columns in the order of kRankingKeys.
+constexpr std::string RankingRow::*kRankingCells[] = {&RankingRow::orden, &RankingRow::anilla, &RankingRow::licencia,
+                                                      &RankingRow::socio, &RankingRow::club,   &RankingRow::km,
+                                                      &RankingRow::conc,  &RankingRow::coef};
+
 std::vector<std::string> rankingCells(const RankingRow& r)
 {
-    return {r.orden, r.anilla, r.licencia, r.socio, r.club, r.km, r.conc, r.coef};
+    std::vector<std::string> cells;
+    cells.reserve(std::size(kRankingCells));
+    for (auto cell : kRankingCells)
+        cells.push_back(r.*cell);
+    return cells;
 }
 
 std::vector<std::string> historyCells(const HistoryRow& h)
@@ -79,20 +89,25 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
 
     const groupd::GroupDOutcome out = groupd::runGroupD(session, in);
 
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(out.ranking.size());
-    for (const auto& r : out.ranking)
-        rows.push_back(rankingCells(r));
-    writeExports(env, o.exports, {"Grupo D " + o.category, rankingColumns(true), rows, decimalSign()});
-    if (env.global.json) {
-        env.printJson({{"ranking", rowsJson(kRankingKeys, rows)},
-                       {"message", out.message.empty() ? nlohmann::json(nullptr) : nlohmann::json(out.message)},
-                       {"build", buildJson(out.build)}});
-        return;
+    // The cells are copied into a table only for a file or JSON; the text list reads them where they lie.
+    if (o.exports.csv || o.exports.xlsx || env.global.json) {
+        ExportTable table{"Grupo D " + o.category, rankingColumns(true), {}, decimalSign()};
+        table.rows.reserve(out.ranking.size());
+        for (const auto& r : out.ranking)
+            table.rows.push_back(rankingCells(r));
+        writeExports(env, o.exports, table);
+        if (env.global.json) {
+            env.printJson({{"ranking", rowsJson(kRankingKeys, table.rows)},
+                           {"message", out.message.empty() ? nlohmann::json(nullptr) : nlohmann::json(out.message)},
+                           {"build", buildJson(out.build)}});
+            return;
+        }
     }
     env.out << boxes.frameCaption << "\n";
-    if (!rows.empty())
-        env.out << textTable(kRankingKeys, rows);
+    if (!out.ranking.empty())
+        env.out << textTable(kRankingKeys, out.ranking.size(), [&out](std::size_t r, std::size_t c) {
+            return std::string_view(out.ranking[r].*kRankingCells[c]);
+        });
     if (!out.message.empty())
         env.out << trimBlanks(out.message) << "\n";
 }

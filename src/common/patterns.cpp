@@ -135,7 +135,10 @@ std::size_t textLength(std::string_view text)
     std::size_t count = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        utf8::next(text, pos);
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos; // a plain ASCII character, most of them
+        else
+            utf8::next(text, pos);
         ++count;
     }
     return count;
