@@ -229,14 +229,14 @@ std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& c
             try {
                 for (;;) {
                     const ChildSource::Frame f = children[i]->next();
-                    if (f.kind == 'D')
-                        break;
                     try {
                         frame(i, f);
                     } catch (...) {
                         ofFrame = std::current_exception();
                         break;
                     }
+                    if (f.kind == 'D')
+                        break;
                 }
             } catch (const ChildSource::WaitStopped&) {
                 // Stopped: what this child would have said no longer counts.

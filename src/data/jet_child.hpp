@@ -151,7 +151,8 @@ std::unique_ptr<ChildSource> startChild(const std::string& shownPath, const std:
 
 // Reads several children at the same time, each on a thread of its own, so that their reading,
 // and what `frame` does with their rows, runs in parallel: `frame` gets each frame of child i
-// other than 'D' and 'E', in the order child i sent them, on child i's thread, so what it does for
+// other than 'E', in the order child i sent them (the last, 'D', once the child has finished), on
+// child i's thread, so what it does for
 // different children must touch separate data. Returns the failure of each child (null: it
 // finished). Reading stops early once a child has failed and every child before it in the list
 // has finished: the failure a reading one after the other would meet first is then known.

@@ -315,6 +315,8 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
                               s.looked(looked, rows);
                           progressPulse();
                       });
+            if (s.done)
+                s.done();
         }
         return;
     }
@@ -375,8 +377,11 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
         // One file: its rows are taken here, and each 'P' is the chance to stop.
         for (;;) {
             const jet::ChildSource::Frame f = sources[0]->next(); // throws the child's failure
-            if (f.kind == 'D')
+            if (f.kind == 'D') {
+                if (scans[0].done)
+                    scans[0].done();
                 return;
+            }
             if (f.kind == 'R') {
                 rowFrame(0, f);
             } else if (f.kind == 'P') {
@@ -402,6 +407,9 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
         [&](std::size_t i, const jet::ChildSource::Frame& f) {
             if (f.kind == 'R') {
                 rowFrame(i, f);
+            } else if (f.kind == 'D') {
+                if (scans[i].done)
+                    scans[i].done();
             } else if (f.kind == 'P') {
                 if (const auto count = told(f)) {
                     sizeKnown(i, count->second);
@@ -612,8 +620,11 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
     for (const auto& s : scans)
         files.push_back(dynamic_cast<LibmdbRaceDatabase*>(s.db));
     if (std::find(files.begin(), files.end(), nullptr) != files.end()) {
-        for (const auto& s : scans)
+        for (const auto& s : scans) {
             s.db->scanColdeta(s.fields, s.required, s.keepOn, s.keep, s.row);
+            if (s.done)
+                s.done();
+        }
         return;
     }
     std::vector<std::unique_ptr<LibmdbRaceDatabase::ColdetaPlan>> plans;
@@ -624,7 +635,7 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
             *plans.emplace_back(
                 std::make_unique<LibmdbRaceDatabase::ColdetaPlan>(s.fields, s.required, s.keepOn, s.keep, s.row));
         tableScans.push_back(JetFile::TableScan{&files[i]->jet(), "coldeta", plan.names, s.required, plan.early(),
-                                                plan.earlyKeep(), plan.rowFn(), s.looked, s.sized});
+                                                plan.earlyKeep(), plan.rowFn(), s.looked, s.sized, s.done});
     }
     JetFile::scanTogether(tableScans);
 }

@@ -88,6 +88,10 @@ public:
         // Told once, before the first row reaches `row` and on its thread, how many rows the table
         // says it holds: room to take for the rows kept (a damaged file may say wrong).
         std::function<void(std::uint64_t rows)> sized = {};
+        // Told once, on the thread the rows reach, after the last row when the whole table was
+        // read (not after a failure or a stop): each season's rows can be put to use while the
+        // other seasons are still being read.
+        std::function<void()> done = {};
     };
     // Scans the coldeta tables of several race databases at the same time, each in its own
     // reading child (one after the other when reading in process), which is what lets the two
@@ -142,6 +146,7 @@ public:
         std::function<void(std::vector<Value>&)> row;
         std::function<void(std::uint64_t looked, std::uint64_t rows)> looked; // as ColdetaScan's
         std::function<void(std::uint64_t rows)> sized = {};                   // as ColdetaScan's
+        std::function<void()> done = {};                                      // as ColdetaScan's
     };
     // Scans tables of several files at the same time, each in its own reading child (one after
     // the other when reading in process). Each scan's rows reach its own `row` in file order; with

@@ -265,12 +265,13 @@ std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::
                                  rows->reserve(held);
                              } catch (const std::exception&) {
                              }
-                         }});
+                         },
+                         // A season read is put in order at once, while the others are still read.
+                         [rows] { sortPrizeRows(*rows); }});
     }
     RaceDatabase::scanColdetaTogether(scans);
     if (failure)
         std::rethrow_exception(failure);
-    eachAtOnce(seasons.size(), [&](std::size_t i) { sortPrizeRows(seasons[i].prizeRows); });
     return seasons;
 }
 

@@ -398,30 +398,42 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
         const auto alone1 = rowsOf(*db1);
         const auto alone2 = rowsOf(*db2);
         std::vector<ColdetaRow> together1, together2;
-        // Each scan is told its table's size once, before its first row (room for the rows).
+        // Each scan is told its table's size once, before its first row (room for the rows), and
+        // that it is done once, after its last row.
         std::vector<std::uint64_t> sized1, sized2;
         std::size_t rowsBeforeSize1 = 0, rowsBeforeSize2 = 0;
+        std::vector<std::size_t> rowsAtDone1, rowsAtDone2;
         RaceDatabase::scanColdetaTogether(
             {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); },
-              {}, {}, [&](std::uint64_t rows) {
+              {}, {},
+              [&](std::uint64_t rows) {
                   sized1.push_back(rows);
                   rowsBeforeSize1 = together1.size();
-              }},
+              },
+              [&] { rowsAtDone1.push_back(together1.size()); }},
              {db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together2.push_back(std::move(r)); },
-              {}, {}, [&](std::uint64_t rows) {
+              {}, {},
+              [&](std::uint64_t rows) {
                   sized2.push_back(rows);
                   rowsBeforeSize2 = together2.size();
-              }}});
+              },
+              [&] { rowsAtDone2.push_back(together2.size()); }}});
         sameRows(together1, alone1);
         sameRows(together2, alone2);
         EXPECT_EQ(sized1, std::vector<std::uint64_t>{20000});
         EXPECT_EQ(sized2, std::vector<std::uint64_t>{12000});
         EXPECT_EQ(rowsBeforeSize1 + rowsBeforeSize2, 0u);
+        EXPECT_EQ(rowsAtDone1, std::vector<std::size_t>{alone1.size()});
+        EXPECT_EQ(rowsAtDone2, std::vector<std::size_t>{alone2.size()});
         // One file alone is told as well.
         sized1.clear();
-        RaceDatabase::scanColdetaTogether({{db2.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {},
-                                            [&](std::uint64_t rows) { sized1.push_back(rows); }}});
+        rowsAtDone1.clear();
+        std::size_t alone = 0;
+        RaceDatabase::scanColdetaTogether({{db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&&) { ++alone; },
+                                            {}, {}, [&](std::uint64_t rows) { sized1.push_back(rows); },
+                                            [&] { rowsAtDone1.push_back(alone); }}});
         EXPECT_EQ(sized1, std::vector<std::uint64_t>{12000});
+        EXPECT_EQ(rowsAtDone1, std::vector<std::size_t>{alone2.size()});
 
         struct Case {
             bool firstHasColdeta, secondHasColdeta;
@@ -433,14 +445,20 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
             writeJetDatabase(dir / "pal07.mdb", GetParam(), seasonOf(300, 5, c.secondHasColdeta));
             auto first = RaceDatabase::open(dir / "pal06.mdb", "C:\\Datos\\pal06.mdb");
             auto second = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
+            // A scan that fails is never told it is done.
+            bool firstDone = false, secondDone = false;
             try {
                 RaceDatabase::scanColdetaTogether(
-                    {{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {}},
-                     {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {}}});
+                    {{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {}, {},
+                      [&] { firstDone = true; }},
+                     {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {}, {},
+                      [&] { secondDone = true; }}});
                 ADD_FAILURE() << "no error";
             } catch (const RaceDbError& e) {
                 EXPECT_EQ(std::string(e.what()), std::string("C:\\Datos\\") + c.named + ".mdb: falta la tabla coldeta");
             }
+            EXPECT_FALSE(firstDone && !c.firstHasColdeta);
+            EXPECT_FALSE(secondDone && !c.secondHasColdeta);
         }
         if (mode == JetReading::InProcess)
             continue;
