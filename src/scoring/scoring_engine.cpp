@@ -180,17 +180,26 @@ KeyList prizeRowKeys(const std::vector<PrizeRow>& rows)
 
 void sortPrizeRows(std::vector<PrizeRow>& rows)
 {
-    const std::vector<std::uint32_t> order = orderOfKeys(prizeRowKeys(rows));
-    std::vector<PrizeRow> sorted;
-    sorted.reserve(rows.size());
-    // The rows are taken from all over: each is asked for a few rows ahead of its turn.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k + kAhead < order.size())
-            __builtin_prefetch(&rows[order[k + kAhead]]);
-        sorted.push_back(std::move(rows[order[k]]));
+    std::vector<std::uint32_t> order = orderOfKeys(prizeRowKeys(rows));
+    // The rows are put in their places where they lie, one cycle of the order after the other
+    // (order[k] is the row that goes to place k): no second table of rows is made and filled.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue; // in its place, or placed already
+        PrizeRow held = std::move(rows[start]);
+        std::size_t at = start;
+        for (;;) {
+            const std::size_t from = order[at];
+            order[at] = static_cast<std::uint32_t>(at);
+            if (from == start) {
+                rows[at] = std::move(held);
+                break;
+            }
+            __builtin_prefetch(&rows[order[from]]);
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
     }
-    rows = std::move(sorted);
 }
 
 SeasonData loadSeason(RaceDatabase& db, std::string_view ring)
