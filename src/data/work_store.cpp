@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 
+#include "common/early_writeback.hpp"
 #include "common/progress.hpp"
 #include "data/sqlite_db.hpp"
 #include "data/work_rows_table.hpp"
@@ -200,7 +201,12 @@ void WorkStore::foldLogAside()
         sqlite3* db = nullptr;
         try {
             db = sql::open(file);
-            sql::exec(db, "PRAGMA wal_checkpoint(PASSIVE)", file);
+            const EarlyWriteback early({file});
+            // Once all is folded, the log is emptied here too (its disk space handed back now,
+            // not by the close that ends the store). A reader still on the log is not waited
+            // for: the log then stays as it is, folded.
+            sqlite3_busy_timeout(db, 0);
+            sql::exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", file);
         } catch (...) {
             // Nothing escapes this thread: the fold is done again later.
         }
@@ -424,7 +430,12 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
             }
         }
     }
-    t.commit();
+    {
+        std::filesystem::path log = file_;
+        log += "-wal";
+        const EarlyWriteback early({log});
+        t.commit();
+    }
     foldLogAside();
     if (alongside.valid())
         alongside.get();
