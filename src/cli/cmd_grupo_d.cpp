@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "cli/cli.hpp"
 #include "cli/work_lists.hpp"
@@ -87,7 +88,10 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
     const std::string ring = o.ring ? normaliseRingBox(*o.ring) : std::string();
     const groupd::GroupDInputs in = groupd::groupDInputs(boxes, category, ring);
 
-    const groupd::GroupDOutcome out = groupd::runGroupD(session, in);
+    groupd::GroupDOutcome out = groupd::runGroupD(session, in);
+    // The work tables are written: their rows are let go on a thread of their own while the
+    // ranking is printed.
+    const std::jthread letGo([tables = std::move(out.tables)] {});
 
     // The cells are copied into a table only for a file or JSON; the text list reads them where they lie.
     if (o.exports.csv || o.exports.xlsx || env.global.json) {
