@@ -202,11 +202,8 @@ void WorkStore::foldLogAside()
         try {
             db = sql::open(file);
             const EarlyWriteback early({file});
-            // Once all is folded, the log is emptied here too (its disk space handed back now,
-            // not by the close that ends the store). A reader still on the log is not waited
-            // for: the log then stays as it is, folded.
-            sqlite3_busy_timeout(db, 0);
-            sql::exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", file);
+            // Passive: another program's write is never held up by the fold.
+            sql::exec(db, "PRAGMA wal_checkpoint(PASSIVE)", file);
         } catch (...) {
             // Nothing escapes this thread: the fold is done again later.
         }

@@ -3,11 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -415,25 +412,6 @@ TEST(WorkStore, EveryBuildReachesTheDatabaseFileItselfOnceTheStoreEnds)
     EXPECT_EQ(sqlite3_column_int(s, 1), 2);
     sqlite3_finalize(s);
     sqlite3_close(db);
-}
-
-TEST(WorkStore, WhileTheStoreStaysOpenTheLogOfEachBuildIsFoldedAndEmptied)
-{
-    // The windows keep the store open between builds: the log a build leaves is folded into the
-    // database file and emptied beside them, not kept on disk at the size of the build.
-    TempDir dir;
-    WorkStore store(dir / "grupod.db");
-    std::vector<ScoringRow> rows;
-    for (int i = 0; i < 3000; ++i)
-        rows.push_back(scoring("07-" + std::to_string(i), "C1", i));
-    store.replace(rows, {totals("07-1", 1)}, recordOf("A"));
-    const std::filesystem::path log = dir / "grupod.db-wal";
-    ASSERT_TRUE(std::filesystem::exists(log));
-    // The fold runs on a thread of its own: it is waited for (ten seconds at most).
-    for (int i = 0; i < 1000 && std::filesystem::file_size(log) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(std::filesystem::file_size(log), 0u);
-    EXPECT_EQ(store.scoringRows(), rows);
 }
 
 TEST(WorkStore, ABigBuildWrittenOnTwoThreadsKeepsEveryRowAndItsOrder)
