@@ -2,17 +2,23 @@
 
 namespace pendolia::jet {
 
-RowCracker::RowCracker(MdbTableDef* table, const std::vector<int>& wanted)
+RowCracker::RowCracker(MdbTableDef* table, const std::vector<int>& wanted, const std::vector<int>& first)
     : mdb_(table->entry->mdb), jet3_(IS_JET3(table->entry->mdb)), hasVarColumns_(table->num_var_cols > 0)
 {
     columns_.resize(table->num_cols);
+    unsigned fixedSoFar = 0;
     for (unsigned i = 0; i < table->num_cols; ++i) {
         const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-        columns_[i] = {col->is_fixed != 0, col->fixed_offset, col->col_size, col->var_col_num, col->col_num, false};
+        columns_[i] = {col->is_fixed != 0, col->fixed_offset, col->col_size, col->var_col_num, col->col_num,
+                       false,           fixedSoFar};
+        fixedSoFar += col->is_fixed != 0 ? 1 : 0;
     }
     for (int c : wanted)
         if (c >= 0 && static_cast<std::size_t>(c) < columns_.size())
             columns_[static_cast<std::size_t>(c)].wanted = true;
+    for (int c : first)
+        if (c >= 0 && static_cast<std::size_t>(c) < columns_.size())
+            first_.push_back(static_cast<std::size_t>(c));
 }
 
 // The handle keeps its second page buffer right after the first; a damaged row can make the
@@ -123,6 +129,61 @@ int RowCracker::crack(int rowStart, std::size_t rowSize, MdbField* fields)
         f.value = present && start >= 0 && start < MDB_PGSIZE ? mdb_->pg_buf + start : nullptr;
     }
     return static_cast<int>(rowColumns);
+}
+
+bool RowCracker::crackFirst(int rowStart, std::size_t rowSize, MdbField* fields)
+{
+    // The same reading as crack's for these columns: the checks crack makes on the row as a
+    // whole, then for each column its place (a fixed column is there when the row holds more
+    // fixed columns than come before it; a variable one when the row holds its number) and
+    // that it ends inside the row. A column that fails the last check makes crack refuse the
+    // row: crack is left to say so.
+    if (jet3_)
+        return false;
+    const unsigned rowEnd = static_cast<unsigned>(static_cast<std::size_t>(rowStart) + rowSize - 1);
+    const std::size_t firstByte = static_cast<std::size_t>(rowStart);
+    const unsigned rowColumns = int16At(firstByte);
+    const unsigned maskSize = (rowColumns + 7) / 8;
+    if (maskSize + 1u >= rowEnd)
+        return false;
+    const std::size_t mask = rowEnd - maskSize + 1;
+    unsigned varCols = 0;
+    if (hasVarColumns_) {
+        varCols = int16At(rowEnd - maskSize - 1);
+        if (maskSize + 3 + varCols * 2 + 2 > rowEnd)
+            return false;
+    }
+    const unsigned rowFixed = rowColumns - varCols;
+    const std::size_t rowLimit = static_cast<std::size_t>(rowStart) + rowSize;
+    for (const std::size_t i : first_) {
+        const Column& c = columns_[i];
+        int start = 0;
+        int size = 0;
+        bool present = true;
+        if (c.fixed && c.fixedBefore < rowFixed) {
+            start = rowStart + c.fixedOffset + 2;
+            size = c.size;
+        } else if (!c.fixed && c.varNumber < varCols) {
+            const unsigned columnStart = int16At(rowEnd - maskSize - 3 - c.varNumber * 2);
+            const unsigned columnEnd = int16At(rowEnd - maskSize - 3 - (c.varNumber + 1) * 2);
+            start = rowStart + static_cast<int>(columnStart);
+            size = static_cast<int>(columnEnd - columnStart);
+        } else {
+            present = false;
+        }
+        const long long end = static_cast<long long>(start) + size;
+        if (end < 0 || static_cast<std::size_t>(end) > rowLimit)
+            return false;
+        MdbField& f = fields[i];
+        f.colnum = static_cast<int>(i);
+        f.is_fixed = c.fixed ? 1 : 0;
+        const bool set = byteAt(mask + static_cast<std::size_t>(c.number / 8)) & (1u << (c.number % 8));
+        f.is_null = present && set ? 0 : 1;
+        f.start = start;
+        f.siz = size;
+        f.value = present && start >= 0 && start < MDB_PGSIZE ? mdb_->pg_buf + start : nullptr;
+    }
+    return true;
 }
 
 } // namespace pendolia::jet

@@ -14,13 +14,19 @@ namespace pendolia::jet {
 
 class RowCracker {
 public:
-    // `wanted`: indices into the table's columns (others are ignored; repeats are harmless).
-    RowCracker(MdbTableDef* table, const std::vector<int>& wanted);
+    // `wanted`: indices into the table's columns (others are ignored; repeats are harmless);
+    // `first`: those of them crackFirst sets.
+    RowCracker(MdbTableDef* table, const std::vector<int>& wanted, const std::vector<int>& first = {});
 
     // The row at [rowStart, rowStart + rowSize) of the page in the table's handle: -1 for a
     // row mdb_crack_row refuses, else its column count; fields[c] set (start, siz, is_null,
     // is_fixed, colnum) for each wanted column c, as mdb_crack_row sets them.
     int crack(int rowStart, std::size_t rowSize, MdbField* fields);
+
+    // Only the `first` columns of such a row, found without looking at the others: true when
+    // they are set in `fields` as crack would set them. False when this way cannot tell (a Jet 3
+    // file, or a row crack may well refuse): crack must then be asked.
+    bool crackFirst(int rowStart, std::size_t rowSize, MdbField* fields);
 
 private:
     struct Column {
@@ -30,6 +36,7 @@ private:
         unsigned varNumber = 0;
         int number = 0; // its bit in the null mask
         bool wanted = false;
+        unsigned fixedBefore = 0; // the fixed columns before it
     };
     unsigned byteAt(std::size_t at) const;
     unsigned int16At(std::size_t at) const;
@@ -40,6 +47,7 @@ private:
     bool jet3_;
     bool hasVarColumns_;
     std::vector<Column> columns_;
+    std::vector<std::size_t> first_;
     std::vector<unsigned> varOffsets_;
 };
 

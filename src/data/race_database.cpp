@@ -116,7 +116,8 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
 
     early = std::min(early, fields.size());
     std::vector<MdbField> cracked(table->num_cols + 1);
-    jet::RowCracker cracker(table.get(), columnOf);
+    jet::RowCracker cracker(table.get(), columnOf,
+                            std::vector<int>(columnOf.begin(), columnOf.begin() + static_cast<std::ptrdiff_t>(early)));
     std::vector<Value> values(fields.size());
     auto fill = [&](std::size_t from, std::size_t to) {
         for (std::size_t f = from; f < to; ++f) {
@@ -195,6 +196,13 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
             // Told of every 32nd row (and of every page): a page holds a few dozen rows.
             if (progress && (++looked & 31) == 0)
                 progress(looked, tableRows);
+            // A row refused like the last one is known by its early fields alone: the others are
+            // not even found.
+            if (remember && refusedOne && cracker.crackFirst(start, static_cast<std::size_t>(size), cracked.data())) {
+                decidingBytes();
+                if (deciding == refused)
+                    continue;
+            }
             if (cracker.crack(start, size, cracked.data()) < 0)
                 continue;
             if (remember) {

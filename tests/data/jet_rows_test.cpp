@@ -1,7 +1,8 @@
 // The row cracker against libmdb's own: on every row of the sound and damaged race databases of
 // the fuzz corpus and of a table of every column kind with Nulls and long rows, and on those rows
 // with bytes changed at random (offset tables, null masks and column counts among them), both
-// give the same verdict and the same fields.
+// give the same verdict and the same fields. Finding only the first columns gives those same
+// fields on every row the cracker takes (Jet 4).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -50,15 +51,19 @@ struct Compared {
 void compareRow(MdbTableDef* table, jet::RowCracker& cracker, int start, std::size_t size, Compared& seen,
                 const std::string& where)
 {
-    std::vector<MdbField> expected(table->num_cols + 1), got(table->num_cols + 1);
+    std::vector<MdbField> expected(table->num_cols + 1), got(table->num_cols + 1), first(table->num_cols + 1);
     const int libmdb = mdb_crack_row(table, start, size, expected.data());
     const int ours = cracker.crack(start, size, got.data());
+    // Asked first, as the reading does (on a damaged row it may answer anything but must only
+    // read inside the page's buffers).
+    const bool firstFound = cracker.crackFirst(start, size, first.data());
     ++seen.rows;
     ASSERT_EQ(ours, libmdb) << where;
     if (libmdb < 0) {
         ++seen.refused;
         return;
     }
+    EXPECT_EQ(firstFound, !IS_JET3(table->entry->mdb)) << where;
     for (unsigned c = 0; c < table->num_cols; ++c) {
         SCOPED_TRACE(where + ", column " + std::to_string(c));
         EXPECT_EQ(got[c].start, expected[c].start);
@@ -66,6 +71,13 @@ void compareRow(MdbTableDef* table, jet::RowCracker& cracker, int start, std::si
         EXPECT_EQ(got[c].is_null, expected[c].is_null);
         EXPECT_EQ(got[c].is_fixed, expected[c].is_fixed);
         EXPECT_EQ(got[c].colnum, expected[c].colnum);
+        if (firstFound) {
+            EXPECT_EQ(first[c].start, expected[c].start);
+            EXPECT_EQ(first[c].siz, expected[c].siz);
+            EXPECT_EQ(first[c].is_null, expected[c].is_null);
+            EXPECT_EQ(first[c].is_fixed, expected[c].is_fixed);
+            EXPECT_EQ(first[c].colnum, expected[c].colnum);
+        }
     }
 }
 
@@ -86,7 +98,7 @@ Compared compareFile(const fs::path& file, std::mt19937& random)
         std::vector<int> every;
         for (unsigned c = 0; c < table->num_cols; ++c)
             every.push_back(static_cast<int>(c));
-        jet::RowCracker cracker(table.get(), every);
+        jet::RowCracker cracker(table.get(), every, every);
         for (std::uint32_t pg = 1; pg < g.pages; ++pg) {
             if (mdb_read_pg(mdb.get(), pg) != static_cast<ssize_t>(g.pageSize) || mdb->pg_buf[0] != 0x01 ||
                 mdb_get_int32(mdb->pg_buf, 4) != static_cast<long>(entry->table_pg))
