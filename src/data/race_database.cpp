@@ -198,7 +198,7 @@ void scanTable(MdbHandle* mdb, const jet::JetGeometry& g, const std::string& sho
                 progress(looked, tableRows);
             // A row refused like the last one is known by its early fields alone: the others are
             // not even found.
-            if (remember && refusedOne && cracker.crackFirst(start, static_cast<std::size_t>(size), cracked.data())) {
+            if (remember && refusedOne && cracker.crackFirst(start, size, cracked.data())) {
                 decidingBytes();
                 if (deciding == refused)
                     continue;

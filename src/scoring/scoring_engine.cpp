@@ -1,6 +1,5 @@
 #include "scoring/scoring_engine.hpp"
 
-#include "common/at_once.hpp"
 #include "common/key_order.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
