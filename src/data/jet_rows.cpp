@@ -23,7 +23,7 @@ RowCracker::RowCracker(MdbTableDef* table, const std::vector<int>& wanted, const
 
 // The handle keeps its second page buffer right after the first; a damaged row can make the
 // null mask or the column count reach a little past the first, where libmdb then reads.
-unsigned RowCracker::byteAt(std::size_t at) const
+inline unsigned RowCracker::byteAt(std::size_t at) const
 {
     if (at < MDB_PGSIZE)
         return mdb_->pg_buf[at];
@@ -32,8 +32,10 @@ unsigned RowCracker::byteAt(std::size_t at) const
     return 0;
 }
 
-unsigned RowCracker::int16At(std::size_t at) const
+inline unsigned RowCracker::int16At(std::size_t at) const
 {
+    if (at + 1 < MDB_PGSIZE) // both bytes on the page, as nearly always
+        return mdb_->pg_buf[at] | (mdb_->pg_buf[at + 1] << 8);
     return byteAt(at) | (byteAt(at + 1) << 8);
 }
 
