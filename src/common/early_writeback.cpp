@@ -1,6 +1,7 @@
 #include "common/early_writeback.hpp"
 
 #include <chrono>
+#include <system_error>
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -12,7 +13,11 @@ namespace pendolia {
 EarlyWriteback::EarlyWriteback(std::vector<std::filesystem::path> files) : files_(std::move(files))
 {
 #ifdef __linux__
-    thread_ = std::thread([this] { run(); });
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the syncs do all the writing, as they would anyway.
+    }
 #endif
 }
 
