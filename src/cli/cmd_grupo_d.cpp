@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "cli/cli.hpp"
@@ -90,8 +91,12 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
 
     groupd::GroupDOutcome out = groupd::runGroupD(session, in);
     // The work tables are written: their rows are let go on a thread of their own while the
-    // ranking is printed.
-    const std::jthread letGo([tables = std::move(out.tables)] {});
+    // ranking is printed (here and now, should no thread be had).
+    std::jthread letGo;
+    try {
+        letGo = std::jthread([tables = std::move(out.tables)] {});
+    } catch (const std::system_error&) {
+    }
 
     // The cells are copied into a table only for a file or JSON; the text list reads them where they lie.
     if (o.exports.csv || o.exports.xlsx || env.global.json) {
