@@ -40,13 +40,23 @@ inline unsigned RowCracker::int16At(std::size_t at) const
 }
 
 // Jet 4: two bytes for each variable column's offset, counted back from the null mask.
+bool RowCracker::varOffsetsFitJet4(unsigned rowEnd, unsigned maskSize, unsigned varCols)
+{
+    return maskSize + 3 + varCols * 2 + 2 <= rowEnd;
+}
+
+unsigned RowCracker::varOffsetJet4(unsigned rowEnd, unsigned maskSize, unsigned i) const
+{
+    return int16At(rowEnd - maskSize - 3 - i * 2);
+}
+
 bool RowCracker::varOffsetsJet4(unsigned rowEnd, unsigned maskSize, unsigned varCols)
 {
-    if (maskSize + 3 + varCols * 2 + 2 > rowEnd)
+    if (!varOffsetsFitJet4(rowEnd, maskSize, varCols))
         return false;
     varOffsets_.resize(varCols + 1);
     for (unsigned i = 0; i < varCols + 1; ++i)
-        varOffsets_[i] = int16At(rowEnd - maskSize - 3 - i * 2);
+        varOffsets_[i] = varOffsetJet4(rowEnd, maskSize, i);
     return true;
 }
 
@@ -113,24 +123,33 @@ int RowCracker::crack(int rowStart, std::size_t rowSize, MdbField* fields)
         } else {
             present = false;
         }
-        // The field must end inside the row; a negative end (a damaged offset table) is past
-        // any row, as libmdb's unsigned comparison has it.
-        const long long end = static_cast<long long>(start) + size;
-        if (end < 0 || static_cast<std::size_t>(end) > rowLimit)
+        if (!endsInside(start, size, rowLimit))
             return -1;
-        if (!c.wanted)
-            continue;
-        MdbField& f = fields[i];
-        f.colnum = static_cast<int>(i);
-        f.is_fixed = c.fixed ? 1 : 0;
-        // The null mask's bit is set for a value (a field the row lacks is Null).
-        const bool set = byteAt(mask + static_cast<std::size_t>(c.number / 8)) & (1u << (c.number % 8));
-        f.is_null = present && set ? 0 : 1;
-        f.start = start;
-        f.siz = size;
-        f.value = present && start >= 0 && start < MDB_PGSIZE ? mdb_->pg_buf + start : nullptr;
+        if (c.wanted)
+            setField(fields[i], i, mask, start, size, present);
     }
     return static_cast<int>(rowColumns);
+}
+
+bool RowCracker::endsInside(int start, int size, std::size_t rowLimit)
+{
+    // A negative end (a damaged offset table) is past any row, as libmdb's unsigned comparison
+    // has it.
+    const long long end = static_cast<long long>(start) + size;
+    return end >= 0 && static_cast<std::size_t>(end) <= rowLimit;
+}
+
+void RowCracker::setField(MdbField& f, std::size_t i, std::size_t mask, int start, int size, bool present) const
+{
+    const Column& c = columns_[i];
+    f.colnum = static_cast<int>(i);
+    f.is_fixed = c.fixed ? 1 : 0;
+    // The null mask's bit is set for a value (a field the row lacks is Null).
+    const bool set = byteAt(mask + static_cast<std::size_t>(c.number / 8)) & (1u << (c.number % 8));
+    f.is_null = present && set ? 0 : 1;
+    f.start = start;
+    f.siz = size;
+    f.value = present && start >= 0 && start < MDB_PGSIZE ? mdb_->pg_buf + start : nullptr;
 }
 
 bool RowCracker::crackFirst(int rowStart, std::size_t rowSize, MdbField* fields)
@@ -152,7 +171,7 @@ bool RowCracker::crackFirst(int rowStart, std::size_t rowSize, MdbField* fields)
     unsigned varCols = 0;
     if (hasVarColumns_) {
         varCols = int16At(rowEnd - maskSize - 1);
-        if (maskSize + 3 + varCols * 2 + 2 > rowEnd)
+        if (!varOffsetsFitJet4(rowEnd, maskSize, varCols))
             return false;
     }
     const unsigned rowFixed = rowColumns - varCols;
@@ -166,24 +185,16 @@ bool RowCracker::crackFirst(int rowStart, std::size_t rowSize, MdbField* fields)
             start = rowStart + c.fixedOffset + 2;
             size = c.size;
         } else if (!c.fixed && c.varNumber < varCols) {
-            const unsigned columnStart = int16At(rowEnd - maskSize - 3 - c.varNumber * 2);
-            const unsigned columnEnd = int16At(rowEnd - maskSize - 3 - (c.varNumber + 1) * 2);
+            const unsigned columnStart = varOffsetJet4(rowEnd, maskSize, c.varNumber);
+            const unsigned columnEnd = varOffsetJet4(rowEnd, maskSize, c.varNumber + 1);
             start = rowStart + static_cast<int>(columnStart);
             size = static_cast<int>(columnEnd - columnStart);
         } else {
             present = false;
         }
-        const long long end = static_cast<long long>(start) + size;
-        if (end < 0 || static_cast<std::size_t>(end) > rowLimit)
+        if (!endsInside(start, size, rowLimit))
             return false;
-        MdbField& f = fields[i];
-        f.colnum = static_cast<int>(i);
-        f.is_fixed = c.fixed ? 1 : 0;
-        const bool set = byteAt(mask + static_cast<std::size_t>(c.number / 8)) & (1u << (c.number % 8));
-        f.is_null = present && set ? 0 : 1;
-        f.start = start;
-        f.siz = size;
-        f.value = present && start >= 0 && start < MDB_PGSIZE ? mdb_->pg_buf + start : nullptr;
+        setField(fields[i], i, mask, start, size, present);
     }
     return true;
 }

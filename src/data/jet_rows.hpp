@@ -39,7 +39,14 @@ private:
         unsigned fixedBefore = 0; // the fixed columns before it
     };
     unsigned byteAt(std::size_t at) const;
+    // Whether a field at [start, start + size) ends inside the row (before rowLimit).
+    static bool endsInside(int start, int size, std::size_t rowLimit);
+    // Sets fields[i] as mdb_crack_row does, its null bit read from the mask at `mask`.
+    void setField(MdbField& f, std::size_t i, std::size_t mask, int start, int size, bool present) const;
     unsigned int16At(std::size_t at) const;
+    // Jet 4: whether the offsets of `varCols` variable columns fit in the row, and offset i.
+    static bool varOffsetsFitJet4(unsigned rowEnd, unsigned maskSize, unsigned varCols);
+    unsigned varOffsetJet4(unsigned rowEnd, unsigned maskSize, unsigned i) const;
     bool varOffsetsJet4(unsigned rowEnd, unsigned maskSize, unsigned varCols);
     bool varOffsetsJet3(unsigned rowStart, unsigned rowEnd, unsigned maskSize, unsigned varCols);
 
