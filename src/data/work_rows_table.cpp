@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace pendolia::sql {
 
@@ -114,6 +115,7 @@ struct Table {
         RowsSource<Row>* source = nullptr;
         const Row* at = nullptr;
         const Row* end = nullptr;
+        std::size_t untold = 0; // rows written since `written` was last called
         DateTexts dates;
     };
 
@@ -178,9 +180,9 @@ struct Table {
     {
         auto* cursor = static_cast<Cursor*>(base);
         ++cursor->at;
-        if (cursor->source->written) {
+        if (cursor->source->written && (++cursor->untold == kRowsPerTelling || cursor->at == cursor->end)) {
             try {
-                cursor->source->written();
+                cursor->source->written(std::exchange(cursor->untold, 0));
             } catch (...) {
                 cursor->source->failure = std::current_exception();
                 return SQLITE_ABORT;

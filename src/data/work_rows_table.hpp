@@ -5,6 +5,7 @@
 // writes them all, instead of binding every field and running a statement for each row. Every
 // value reaches the table as a bound parameter would: the same types, Null where the prepared
 // INSERT bound Null.
+#include <cstddef>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -16,13 +17,17 @@ struct sqlite3;
 
 namespace pendolia::sql {
 
+inline constexpr std::size_t kRowsPerTelling = 1024;
+
 template <class Row>
 struct RowsSource {
     const Row* from = nullptr;
     const Row* to = nullptr;
-    // Called once each row is written; what it throws stops the statement and is kept here for
-    // the caller to rethrow.
-    std::function<void()> written;
+    // Called with how many rows were written since its last call, after every kRowsPerTelling
+    // rows and after the last; what it throws stops the statement and is kept here for the caller
+    // to rethrow. (Told for each row, a count two threads keep would pass between the cores at
+    // every row.)
+    std::function<void(std::size_t)> written;
     std::exception_ptr failure;
 };
 

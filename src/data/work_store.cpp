@@ -225,12 +225,13 @@ void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vecto
 namespace {
 
 // Writes rows [from, to) into `table` in one statement that reads them from memory (see
-// work_rows_table.hpp), calling `written` after each. "OR FAIL": a refused row stops the
-// statement without undoing the rows before it (the build's transaction undoes them all), so
-// SQLite keeps no copy of the pages the rows reuse from the previous build's tables.
+// work_rows_table.hpp), telling `written` now and then how many rows went in. "OR FAIL": a
+// refused row stops the statement without undoing the rows before it (the build's transaction
+// undoes them all), so SQLite keeps no copy of the pages the rows reuse from the previous build's
+// tables.
 template <class Row>
 void insertRows(sqlite3* db, const std::filesystem::path& file, const char* table, const char* columns,
-                const Row* from, const Row* to, std::function<void()> written)
+                const Row* from, const Row* to, std::function<void(std::size_t)> written)
 {
     sql::RowsSource<Row> source{from, to, std::move(written), nullptr};
     sql::Statement insert(db,
@@ -242,7 +243,7 @@ void insertRows(sqlite3* db, const std::filesystem::path& file, const char* tabl
 }
 
 void insertScoringRows(sqlite3* db, const std::filesystem::path& file, const ScoringRow* from, const ScoringRow* to,
-                       std::function<void()> written)
+                       std::function<void(std::size_t)> written)
 {
     insertRows(db, file, "categoriaa", kScoringColumns, from, to, std::move(written));
 }
@@ -294,8 +295,8 @@ public:
                 sql::exec(aside, definition, file_);
                 sql::registerWorkRows(aside, file_);
                 sql::Transaction t(aside, file_);
-                insertScoringRows(aside, file_, from, to, [this] {
-                    written_.fetch_add(1, std::memory_order_relaxed);
+                insertScoringRows(aside, file_, from, to, [this](std::size_t n) {
+                    written_.fetch_add(n, std::memory_order_relaxed);
                     if (stop_.load(std::memory_order_relaxed))
                         throw WorkCancelled();
                 });
@@ -370,8 +371,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
             reportProgress(kWritingWorkTables, reported, rows);
         }
     };
-    auto report = [&] {
-        ++written;
+    auto report = [&](std::size_t n) {
+        written += n;
         tell();
     };
     sql::exec(db_, "DELETE FROM main.categoriaa", file_);

@@ -1,7 +1,6 @@
 #include "scoring/listing.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
@@ -87,21 +86,28 @@ std::string shownCoef(double value)
 std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const OwnerIndex& members,
                                     BetterCoef better, KmShown km)
 {
-    std::vector<std::size_t> order(totals.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const TotalsRow& x = totals[a];
-        const TotalsRow& y = totals[b];
-        if (x.concurso != y.concurso)
-            return x.concurso > y.concurso;
+    // Sorted by the two numbers held beside each row's place, not by the rows themselves: the
+    // sort then reads one small array in order instead of jumping about the totals.
+    struct Key {
+        double races;
+        double coef;
+        std::size_t row;
+    };
+    std::vector<Key> order;
+    order.reserve(totals.size());
+    for (std::size_t i = 0; i < totals.size(); ++i)
+        order.push_back({totals[i].concurso, totals[i].coef, i});
+    std::stable_sort(order.begin(), order.end(), [&](const Key& x, const Key& y) {
+        if (x.races != y.races)
+            return x.races > y.races;
         return compareCoef(x.coef, y.coef, better) < 0;
     });
     std::vector<RankingRow> out;
     out.reserve(order.size());
     long long n = 0;
     const char sign = decimalSign();
-    for (std::size_t i : order)
-        out.push_back(rankingRowWith(totals[i], ++n, members, km, sign));
+    for (const Key& k : order)
+        out.push_back(rankingRowWith(totals[k.row], ++n, members, km, sign));
     return out;
 }
 
