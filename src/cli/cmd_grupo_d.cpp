@@ -89,7 +89,20 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
     const std::string ring = o.ring ? normaliseRingBox(*o.ring) : std::string();
     const groupd::GroupDInputs in = groupd::groupDInputs(boxes, category, ring);
 
-    groupd::GroupDOutcome out = groupd::runGroupD(session, in);
+    // The text list is made while the work tables are being saved, and shown only once they are.
+    const bool textOnly = !o.exports.csv && !o.exports.xlsx && !env.global.json;
+    std::string list;
+    auto makeList = [&](const groupd::GroupDOutcome& made) {
+        list = boxes.frameCaption + "\n";
+        if (!made.ranking.empty())
+            list += textTable(kRankingKeys, made.ranking.size(), [&made](std::size_t r, std::size_t c) {
+                return std::string_view(made.ranking[r].*kRankingCells[c]);
+            });
+        if (!made.message.empty())
+            list += trimBlanks(made.message) + "\n";
+    };
+    groupd::GroupDOutcome out =
+        groupd::runGroupD(session, in, textOnly ? std::function<void(const groupd::GroupDOutcome&)>(makeList) : nullptr);
     // The work tables are written: their rows are let go on a thread of their own while the
     // ranking is printed (here and now, should no thread be had).
     std::jthread letGo;
@@ -98,8 +111,12 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
     } catch (const std::system_error&) {
     }
 
+    if (textOnly) {
+        env.out << list;
+        return;
+    }
     // The cells are copied into a table only for a file or JSON; the text list reads them where they lie.
-    if (o.exports.csv || o.exports.xlsx || env.global.json) {
+    {
         ExportTable table{"Grupo D " + o.category, rankingColumns(true), {}, decimalSign()};
         table.rows.reserve(out.ranking.size());
         for (const auto& r : out.ranking)
@@ -112,13 +129,8 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
             return;
         }
     }
-    env.out << boxes.frameCaption << "\n";
-    if (!out.ranking.empty())
-        env.out << textTable(kRankingKeys, out.ranking.size(), [&out](std::size_t r, std::size_t c) {
-            return std::string_view(out.ranking[r].*kRankingCells[c]);
-        });
-    if (!out.message.empty())
-        env.out << trimBlanks(out.message) << "\n";
+    makeList(out);
+    env.out << list;
 }
 
 void runHistory(CliEnv& env, const std::optional<std::string>& categoryText, const std::string& ringText,

@@ -467,7 +467,8 @@ BuildRecord groupDBuildRecord(const GroupDInputs& in, const SeasonPaths& paths)
     return r;
 }
 
-GroupDOutcome runGroupD(Session& session, const GroupDInputs& given)
+GroupDOutcome runGroupD(Session& session, const GroupDInputs& given,
+                        const std::function<void(const GroupDOutcome&)>& ranked)
 {
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
     const ExtraSettings extra = session.settings().loadExtra();
@@ -499,8 +500,11 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given)
     // The ranking is sorted while the work tables' index is built and committed, the part of the
     // write with one thread's work (the write reports the progress and may be cancelled on this
     // thread; a failure of either fails the build).
-    out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record),
-                                       [&] { rankPigeons(in, seasons.members, out); });
+    out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record), [&] {
+        rankPigeons(in, seasons.members, out);
+        if (ranked)
+            ranked(out);
+    });
     return out;
 }
 

@@ -3,6 +3,7 @@
 // inputs of "Empezar", the scoring table, the qualification, and the whole chain on a session.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,8 +118,11 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
 // build record (with the formula applied) in one transaction and returns the ranking with the
 // record. Inputs without a formula take the one the settings choose for the category. The
 // ranking is sorted on a second thread while the tables are written on the calling one, which
-// alone reports progress (and may cancel).
-GroupDOutcome runGroupD(Session& session, const GroupDInputs& in);
+// alone reports progress (and may cancel). `ranked`, when given, is called on that second thread
+// with the ranking made, while the tables are still being saved: a caller may get its showing of
+// the ranking ready there, and show it only once runGroupD has returned (the build may yet fail).
+GroupDOutcome runGroupD(Session& session, const GroupDInputs& in,
+                        const std::function<void(const GroupDOutcome&)>& ranked = {});
 
 // The history list of one pigeon from the work tables' rows: by date, then the better
 // coefficient of the formula first.
