@@ -97,10 +97,11 @@ std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const 
     order.reserve(totals.size());
     for (std::size_t i = 0; i < totals.size(); ++i)
         order.push_back({totals[i].concurso, totals[i].coef, i});
-    std::stable_sort(order.begin(), order.end(), [&](const Key& x, const Key& y) {
+    const bool higher = better == BetterCoef::Higher;
+    std::stable_sort(order.begin(), order.end(), [higher](const Key& x, const Key& y) {
         if (x.races != y.races)
             return x.races > y.races;
-        return compareCoef(x.coef, y.coef, better) < 0;
+        return higher ? x.coef > y.coef : x.coef < y.coef; // compareCoef(x, y) < 0
     });
     std::vector<RankingRow> out;
     out.reserve(order.size());
