@@ -1,5 +1,6 @@
 #include "scoring/scoring_engine.hpp"
 
+#include "common/at_once.hpp"
 #include "common/key_order.hpp"
 #include "common/number_text.hpp"
 #include "common/patterns.hpp"
@@ -73,29 +74,76 @@ std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts,
     return key;
 }
 
-// The same ranks as textRanks for texts that come as a few runs, each in order (a scoring
-// table: every scan writes its pigeons in ring order): the distinct texts of the runs are merged
-// rather than hashed and sorted. Nothing when the texts make more than `maxRuns` runs.
-std::optional<std::vector<std::uint32_t>> ranksOfOrderedRuns(const std::vector<std::string_view>& texts,
-                                                            std::uint32_t& distinctCount, std::size_t maxRuns = 8)
+// A stretch of texts in order, as ranksOfOrderedRuns finds them.
+struct OrderedRun {
+    std::size_t from = 0, to = 0;         // its texts [from, to)
+    std::vector<std::string_view> texts; // its distinct texts, in order
+    std::vector<std::uint32_t> rank;     // the rank of each of them among all
+};
+
+// The runs of texts [from, to), each text's place among its run's distinct texts in `key`;
+// nothing once they make more than `maxRuns`.
+template <class TextAt>
+std::optional<std::vector<OrderedRun>> runsOf(const TextAt& textAt, std::size_t from, std::size_t to,
+                                              std::vector<std::uint32_t>& key, std::size_t maxRuns)
 {
-    struct Run {
-        std::size_t from = 0;                // first text of the run
-        std::vector<std::string_view> texts; // its distinct texts, in order
-        std::vector<std::uint32_t> rank;     // the rank of each of them among all
-    };
-    std::vector<Run> runs;
-    std::vector<std::uint32_t> key(texts.size()); // first: which of its run's distinct texts
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const int order = i == 0 ? -1 : texts[i].compare(texts[i - 1]);
+    std::vector<OrderedRun> runs;
+    std::string_view previous;
+    for (std::size_t i = from; i < to; ++i) {
+        const std::string_view text = textAt(i);
+        const int order = i == from ? -1 : text.compare(previous);
         if (order < 0) {
             if (runs.size() == maxRuns)
                 return std::nullopt;
-            runs.push_back({i, {texts[i]}, {}});
+            if (!runs.empty())
+                runs.back().to = i;
+            runs.push_back({i, to, {text}, {}});
         } else if (order > 0) {
-            runs.back().texts.push_back(texts[i]);
+            runs.back().texts.push_back(text);
         }
         key[i] = static_cast<std::uint32_t>(runs.back().texts.size() - 1);
+        previous = text;
+    }
+    return runs;
+}
+
+// The same ranks as textRanks for texts that come as a few runs, each in order (a scoring
+// table: every scan writes its pigeons in ring order): the distinct texts of the runs are merged
+// rather than hashed and sorted. Nothing when the texts make more than `maxRuns` runs. A big
+// table is looked through in two halves side by side; a run the cut splits is joined again.
+template <class TextAt>
+std::optional<std::vector<std::uint32_t>> ranksOfOrderedRuns(std::size_t count, const TextAt& textAt,
+                                                            std::uint32_t& distinctCount, std::size_t maxRuns = 8)
+{
+    constexpr std::size_t kTextsWorthTwoThreads = 65536;
+    const std::size_t parts = count >= kTextsWorthTwoThreads ? 2 : 1;
+    std::vector<std::uint32_t> key(count); // first: which of its run's distinct texts
+    std::vector<std::optional<std::vector<OrderedRun>>> pieces(parts);
+    eachAtOnce(parts, [&](std::size_t p) {
+        pieces[p] = runsOf(textAt, count * p / parts, count * (p + 1) / parts, key, maxRuns);
+    });
+    std::vector<OrderedRun> runs;
+    for (auto& piece : pieces) {
+        if (!piece)
+            return std::nullopt;
+        for (auto& run : *piece) {
+            // The first run of a later half goes on with the last run of the one before unless
+            // its first text comes before that run's last.
+            if (!runs.empty() && run.from == runs.back().to && run.texts.front() >= runs.back().texts.back()) {
+                OrderedRun& last = runs.back();
+                const std::size_t same = run.texts.front() == last.texts.back() ? 1 : 0;
+                const auto shift = static_cast<std::uint32_t>(last.texts.size() - same);
+                last.texts.insert(last.texts.end(), run.texts.begin() + static_cast<std::ptrdiff_t>(same),
+                                  run.texts.end());
+                for (std::size_t i = run.from; i < run.to; ++i)
+                    key[i] += shift;
+                last.to = run.to;
+                continue;
+            }
+            if (runs.size() == maxRuns)
+                return std::nullopt;
+            runs.push_back(std::move(run));
+        }
     }
     // Merged: the least text at the head of any run takes the next rank in every run that holds it.
     std::vector<std::size_t> at(runs.size(), 0);
@@ -115,12 +163,9 @@ std::optional<std::vector<std::uint32_t>> ranksOfOrderedRuns(const std::vector<s
                 runs[r].rank[at[r]++] = rank;
     }
     distinctCount = rank;
-    std::size_t r = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (r + 1 < runs.size() && i == runs[r + 1].from)
-            ++r;
-        key[i] = runs[r].rank[key[i]];
-    }
+    for (const auto& run : runs)
+        for (std::size_t i = run.from; i < run.to; ++i)
+            key[i] = run.rank[key[i]];
     return key;
 }
 
@@ -449,13 +494,15 @@ void scanSeason(const SeasonData& season, const RaceIndex& races, const ScanRule
 
 ScoringSet::ScoringSet(std::vector<ScoringRow> rows) : rows_(std::move(rows)), removed_(rows_.size(), 0)
 {
-    std::vector<std::string_view> rings(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        rings[i] = rows_[i].anilla;
-    if (auto ranks = ranksOfOrderedRuns(rings, rings_))
+    auto ringAt = [this](std::size_t i) { return std::string_view(rows_[i].anilla); };
+    if (auto ranks = ranksOfOrderedRuns(rows_.size(), ringAt, rings_)) {
         ring_ = std::move(*ranks);
-    else
+    } else {
+        std::vector<std::string_view> rings(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            rings[i] = ringAt(i);
         ring_ = textRanks(rings, rings_);
+    }
 }
 
 std::vector<std::size_t> ScoringSet::byRing(RingSpan span) const

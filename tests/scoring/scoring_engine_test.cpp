@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <random>
@@ -257,6 +259,46 @@ TEST(ScoringSetOrder, PigeonsByRingWhateverTheRowsOrder)
         EXPECT_EQ(set.pigeonRuns(set.byPigeon([](const ScoringRow&, const ScoringRow&) { return false; }, spans[0])).size() +
                       set.pigeonRuns(set.byPigeon([](const ScoringRow&, const ScoringRow&) { return false; }, spans[1])).size(),
                   set.pigeonRuns(order).size());
+    }
+}
+
+// A big table is looked through in two halves at once (the cut falls at row 40000 here): the
+// pigeons come in the same order wherever the cut falls in the runs.
+TEST(ScoringSetOrder, BigTableLookedThroughInHalves)
+{
+    constexpr int kRows = 80000;
+    auto ring = [](int n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "07-%07d", n);
+        return std::string(text);
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string(int)> ringOfRow;
+    };
+    const Case cases[] = {
+        {"one scan, a pigeon's two rows either side of the cut", [&](int i) { return ring((i + 1) / 2); }},
+        {"one scan, the rings rising across the cut", [&](int i) { return ring(i); }},
+        {"the second scan starting at the cut", [&](int i) { return ring(i % 40000 * 3 + i / 40000); }},
+        {"the cut inside the second scan", [&](int i) { return i < 30000 ? ring(i * 2) : ring(i - 30000); }},
+        {"too many runs: hashed", [&](int i) { return ring(i * 7919 % kRows / 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ScoringRow> rows(kRows);
+        for (int i = 0; i < kRows; ++i)
+            rows[static_cast<std::size_t>(i)].anilla = c.ringOfRow(i);
+        const ScoringSet set(rows);
+        const auto order = set.byPigeon([](const ScoringRow&, const ScoringRow&) { return false; });
+        std::vector<std::size_t> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), std::size_t{0});
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](std::size_t a, std::size_t b) { return rows[a].anilla < rows[b].anilla; });
+        ASSERT_EQ(order, expected);
+        std::set<std::string> distinct;
+        for (const auto& r : rows)
+            distinct.insert(r.anilla);
+        EXPECT_EQ(set.pigeonRuns(order).size(), distinct.size());
     }
 }
 
