@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -77,7 +78,9 @@ std::vector<std::uint32_t> textRanks(const std::vector<std::string_view>& texts,
 // A stretch of texts in order, as ranksOfOrderedRuns finds them.
 struct OrderedRun {
     std::size_t from = 0, to = 0;         // its texts [from, to)
-    std::vector<std::string_view> texts; // its distinct texts, in order
+    // Its distinct texts, in order: copies, side by side, which the merge below reads one after
+    // the other (the texts themselves lie far apart, one in each row of a table).
+    std::vector<std::string> texts;
     std::vector<std::uint32_t> rank;     // the rank of each of them among all
 };
 
@@ -97,9 +100,9 @@ std::optional<std::vector<OrderedRun>> runsOf(const TextAt& textAt, std::size_t 
                 return std::nullopt;
             if (!runs.empty())
                 runs.back().to = i;
-            runs.push_back({i, to, {text}, {}});
+            runs.push_back({i, to, {std::string(text)}, {}});
         } else if (order > 0) {
-            runs.back().texts.push_back(text);
+            runs.back().texts.emplace_back(text);
         }
         key[i] = static_cast<std::uint32_t>(runs.back().texts.size() - 1);
         previous = text;
@@ -133,8 +136,9 @@ std::optional<std::vector<std::uint32_t>> ranksOfOrderedRuns(std::size_t count, 
                 OrderedRun& last = runs.back();
                 const std::size_t same = run.texts.front() == last.texts.back() ? 1 : 0;
                 const auto shift = static_cast<std::uint32_t>(last.texts.size() - same);
-                last.texts.insert(last.texts.end(), run.texts.begin() + static_cast<std::ptrdiff_t>(same),
-                                  run.texts.end());
+                last.texts.insert(last.texts.end(),
+                                  std::make_move_iterator(run.texts.begin() + static_cast<std::ptrdiff_t>(same)),
+                                  std::make_move_iterator(run.texts.end()));
                 for (std::size_t i = run.from; i < run.to; ++i)
                     key[i] += shift;
                 last.to = run.to;
@@ -151,7 +155,7 @@ std::optional<std::vector<std::uint32_t>> ranksOfOrderedRuns(std::size_t count, 
         run.rank.resize(run.texts.size());
     std::uint32_t rank = 0;
     for (;; ++rank) {
-        const std::string_view* least = nullptr;
+        const std::string* least = nullptr;
         for (std::size_t r = 0; r < runs.size(); ++r)
             if (at[r] < runs[r].texts.size() && (!least || runs[r].texts[at[r]] < *least))
                 least = &runs[r].texts[at[r]];
