@@ -90,6 +90,15 @@ std::string plainNumber(double value)
         return value < 0 ? "-Infinity" : "Infinity";
     if (value == 0.0)
         return "0";
+    // A whole number below 2^53 (a count, a sum of kilometres) is its own shortest digits: every
+    // whole number there is a double of its own.
+    if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value)) {
+        std::array<char, 24> whole{};
+        const auto [end, ec] =
+            std::to_chars(whole.data(), whole.data() + whole.size(), static_cast<long long>(value));
+        (void)ec;
+        return std::string(whole.data(), end);
+    }
     // The shortest digits that read back as the same double, laid out without an exponent.
     std::array<char, 64> buf{};
     auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);

@@ -59,7 +59,8 @@ std::string coefWith(double value, char sign)
     return formatNumber(value, "0.0000", sign);
 }
 
-RankingRow rankingRowWith(const TotalsRow& t, long long position, const OwnerIndex& members, KmShown km, char sign);
+void fillRankingRow(RankingRow& r, const TotalsRow& t, long long position, const OwnerIndex& members, KmShown km,
+                    char sign);
 
 } // namespace
 
@@ -108,20 +109,23 @@ std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const 
     long long n = 0;
     const char sign = decimalSign();
     for (const Key& k : order)
-        out.push_back(rankingRowWith(totals[k.row], ++n, members, km, sign));
+        fillRankingRow(out.emplace_back(), totals[k.row], ++n, members, km, sign);
     return out;
 }
 
 RankingRow rankingRow(const TotalsRow& t, long long position, const OwnerIndex& members, KmShown km)
 {
-    return rankingRowWith(t, position, members, km, decimalSign());
+    RankingRow r;
+    fillRankingRow(r, t, position, members, km, decimalSign());
+    return r;
 }
 
 namespace {
 
-RankingRow rankingRowWith(const TotalsRow& t, long long position, const OwnerIndex& members, KmShown km, char sign)
+// Fills an empty row in place (a national ranking has a hundred thousand of them).
+void fillRankingRow(RankingRow& r, const TotalsRow& t, long long position, const OwnerIndex& members, KmShown km,
+                    char sign)
 {
-    RankingRow r;
     r.orden = std::to_string(position);
     r.anilla = t.anilla;
     r.licencia = t.licencia;
@@ -135,7 +139,6 @@ RankingRow rankingRowWith(const TotalsRow& t, long long position, const OwnerInd
     r.km = km == KmShown::Whole ? numberWith(roundHalfEven(t.distancia), sign) : numberWith(t.distancia, sign);
     r.conc = numberWith(t.concurso, sign);
     r.coef = coefWith(t.coef, sign);
-    return r;
 }
 
 } // namespace
