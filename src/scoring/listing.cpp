@@ -108,8 +108,17 @@ std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const 
     out.reserve(order.size());
     long long n = 0;
     const char sign = decimalSign();
-    for (const Key& k : order)
-        fillRankingRow(out.emplace_back(), totals[k.row], ++n, members, km, sign);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        // The totals are read in ranking order, that is, from all over: the rows a few places on
+        // are asked for ahead.
+        constexpr std::size_t kAhead = 8;
+        if (i + kAhead < order.size()) {
+            const auto* ahead = reinterpret_cast<const char*>(&totals[order[i + kAhead].row]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(TotalsRow) - 1);
+        }
+        fillRankingRow(out.emplace_back(), totals[order[i].row], ++n, members, km, sign);
+    }
     return out;
 }
 
