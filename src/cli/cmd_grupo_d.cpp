@@ -3,8 +3,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "cli/cli.hpp"
 #include "cli/work_lists.hpp"
@@ -101,16 +99,9 @@ void runGrupoD(CliEnv& env, const GrupoDOptions& o)
         if (!made.message.empty())
             list += trimBlanks(made.message) + "\n";
     };
-    groupd::GroupDOutcome out =
-        groupd::runGroupD(session, in, textOnly ? std::function<void(const groupd::GroupDOutcome&)>(makeList) : nullptr);
-    // The work tables are written: their rows are let go on a thread of their own while the
-    // ranking is printed (here and now, should no thread be had).
-    std::jthread letGo;
-    try {
-        letGo = std::jthread([tables = std::move(out.tables)] {});
-    } catch (const std::system_error&) {
-    }
-
+    const groupd::GroupDOutcome out =
+        groupd::runGroupD(session, in, textOnly ? std::function<void(const groupd::GroupDOutcome&)>(makeList) : nullptr,
+                          groupd::KeepTables::No);
     if (textOnly) {
         env.out << list;
         return;

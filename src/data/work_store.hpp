@@ -79,7 +79,8 @@ public:
     // (with its serial). Throws StoreError. Reports kWritingWorkTables with the rows written.
     // `meanwhile`, when given, is the caller's work that needs no database: it runs on a second
     // thread once the rows are written, while the index is built and the transaction commits
-    // (one thread's work), and what it throws is rethrown here.
+    // (one thread's work), and what it throws is rethrown here. The rows given are not read once
+    // it has begun: it may let them go.
     BuildRecord replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
                         BuildRecord record, const std::function<void()>& meanwhile = {});
     // The same for rows that no build made: the record is emptied ("no build yet").

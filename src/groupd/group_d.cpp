@@ -468,7 +468,7 @@ BuildRecord groupDBuildRecord(const GroupDInputs& in, const SeasonPaths& paths)
 }
 
 GroupDOutcome runGroupD(Session& session, const GroupDInputs& given,
-                        const std::function<void(const GroupDOutcome&)>& ranked)
+                        const std::function<void(const GroupDOutcome&)>& ranked, KeepTables keep)
 {
     const Conditions conditions = session.settings().loadConditions().value_or(Conditions{});
     const ExtraSettings extra = session.settings().loadExtra();
@@ -504,6 +504,8 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given,
         rankPigeons(in, seasons.members, out);
         if (ranked)
             ranked(out);
+        if (keep == KeepTables::No)
+            out.tables = {};
     });
     return out;
 }

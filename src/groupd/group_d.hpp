@@ -121,8 +121,12 @@ GroupDOutcome computeGroupD(const GroupDInputs& in, const SeasonData* first, con
 // alone reports progress (and may cancel). `ranked`, when given, is called on that second thread
 // with the ranking made, while the tables are still being saved: a caller may get its showing of
 // the ranking ready there, and show it only once runGroupD has returned (the build may yet fail).
+// With KeepTables::No the outcome's work tables are let go on that thread too, once the ranking is
+// made: a caller that shows only the ranking need not wait for a national table's rows to be freed.
+enum class KeepTables { Yes, No };
 GroupDOutcome runGroupD(Session& session, const GroupDInputs& in,
-                        const std::function<void(const GroupDOutcome&)>& ranked = {});
+                        const std::function<void(const GroupDOutcome&)>& ranked = {},
+                        KeepTables keep = KeepTables::Yes);
 
 // The history list of one pigeon from the work tables' rows: by date, then the better
 // coefficient of the formula first.

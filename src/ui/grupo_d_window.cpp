@@ -398,7 +398,9 @@ void GrupoDWindow::startBuild()
     runBuild(
         [build, session] {
             try {
-                build->outcome = groupd::runGroupD(*session, build->inputs);
+                // The window keeps only the ranking: the work tables are let go as soon as they
+                // are written.
+                build->outcome = groupd::runGroupD(*session, build->inputs, {}, groupd::KeepTables::No);
             } catch (...) {
                 build->error = std::current_exception();
             }
@@ -433,10 +435,8 @@ void GrupoDWindow::buildDone()
     }
 
     // ShowRanking: the list is cleared first, so no earlier ranking outlives this build, and its
-    // rows are let go before the new ones are put on screen. The work tables are stored: the
-    // window keeps only the ranking.
+    // rows are let go before the new ones are put on screen.
     clearLists();
-    build_->outcome->tables = {};
     shownBuild_ = build_->outcome->build;
     ranking_ = std::move(build_->outcome->ranking);
     build_->outcome->ranking = {};

@@ -112,6 +112,33 @@ TEST_F(ChainTest, WritesTheWorkTablesAndTheRecordOfTheBuild)
     EXPECT_EQ(d.message, "No Hay Ningun Registro "); // 650 km alone is not above 1000
 }
 
+// The ranking is handed over once made, before the build returns; a caller that keeps only the
+// ranking gets the work tables let go, written all the same.
+TEST_F(ChainTest, TheRankingIsHandedOverAndTheTablesLetGoWhenAsked)
+{
+    const GroupDOutcome kept = runGroupD(*session, inputsFor(Category::A));
+    std::vector<RankingRow> handed;
+    int calls = 0;
+    const GroupDOutcome out = runGroupD(
+        *session, inputsFor(Category::A),
+        [&](const GroupDOutcome& made) {
+            ++calls;
+            handed = made.ranking;
+        },
+        KeepTables::No);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(handed.size(), out.ranking.size());
+    for (std::size_t i = 0; i < handed.size(); ++i) {
+        EXPECT_EQ(handed[i].anilla, out.ranking[i].anilla);
+        EXPECT_EQ(handed[i].coef, out.ranking[i].coef);
+    }
+    EXPECT_TRUE(out.tables.scoring.empty());
+    EXPECT_TRUE(out.tables.totals.empty());
+    EXPECT_EQ(session->work().scoringRows(), kept.tables.scoring);
+    EXPECT_EQ(session->work().totalsRows(), kept.tables.totals);
+    EXPECT_EQ(session->work().buildRecord(), out.build);
+}
+
 TEST_F(ChainTest, AFailedBuildLeavesTheWorkTablesAndTheRecord)
 {
     const BuildRecord built = runGroupD(*session, inputsFor(Category::A)).build;

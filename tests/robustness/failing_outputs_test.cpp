@@ -477,6 +477,43 @@ TEST(FullDisk, AWorkTableWriteThatDoesNotFitKeepsThePreviousTables)
     }));
 }
 
+// grupo-d gets its list ready while the work tables are being saved: when the save then fails
+// (the disk fills as the build is committed), no ranking is shown and the earlier tables stay.
+TEST(FullDisk, ABuildThatCannotBeSavedShowsNoRanking)
+{
+    test::GrupoFederation fed;
+    fed.SetUp();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const test::CliResult built = fed.cli({"grupo-d", "--category", "A"});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    ASSERT_TRUE(contains(built.out, "06-1")) << built.out;
+    const fs::path full = fed.dir / "lleno";
+    fs::create_directory(full);
+    EXPECT_CHILD_OK(inChild([&]() -> std::string {
+        // Room for the databases as they are and little more: the log of a new build does not fit.
+        std::uintmax_t room = 96 * 1024;
+        for (const char* name : {"Pendolia.db", "grupod.db"})
+            room += fs::file_size(fed.dir / name);
+        if (!mountTinyTmpfs(full, room))
+            return "SKIP: a tmpfs cannot be mounted here (it needs root)";
+        for (const char* name : {"Pendolia.db", "grupod.db"})
+            fs::copy_file(fed.dir / name, full / name);
+        const test::CliResult r = test::runCli({"--data-dir", full.string(), "grupo-d", "--category", "A"});
+        std::string report;
+        if (r.exitCode != 1)
+            report += "exit status " + std::to_string(r.exitCode) + " instead of 1; ";
+        if (contains(r.out, "06-1"))
+            report += "the ranking of a build that was not saved was shown: " + r.out + "; ";
+        if (!contains(r.err, "grupod.db"))
+            report += "stderr does not name grupod.db: " + r.err + "; ";
+        const test::CliResult history =
+            test::runCli({"--data-dir", full.string(), "grupo-d-history", "--ring", "06-1"});
+        if (history.exitCode != 0 || history.out != test::runCli({"--data-dir", fed.dataDir, "grupo-d-history", "--ring", "06-1"}).out)
+            report += "the earlier work tables did not stay: " + history.out + history.err + "; ";
+        return report;
+    }));
+}
+
 // ---- Failing destinations of pendolia-cli ---------------------------------------------------
 //
 // Each way a destination can fail, met by each output of the command line it applies to: a text
