@@ -393,8 +393,18 @@ void scanSeason(const SeasonData& season, const RaceIndex& races, const ScanRule
     // memory), so that growing never moves the rows already written.
     out.reserve(out.size() + season.prizeRows.size());
 
+    // The rows come by ring: a pigeon's results one after the other, mostly of one owner. Its
+    // ring and licence are made once for them all.
+    const PrizeRow* previous = nullptr;
+    std::string ring, licence;
     for (const PrizeRow& p : season.prizeRows) {
-        std::string ring = rules.fixedRing ? fixedRing : normaliseRingBuilder(p.anilla);
+        if (rules.fixedRing)
+            ring = fixedRing;
+        else if (!previous || p.anilla != previous->anilla)
+            ring = normaliseRingBuilder(p.anilla);
+        if (!rules.licenceFromFirstRow && (!previous || p.socio != previous->socio))
+            licence = trimBlanks(p.socio);
+        previous = &p;
         const bool follow = fates && fates->follows(ring);
         std::string code;
         if (p.codigo)
@@ -473,11 +483,11 @@ void scanSeason(const SeasonData& season, const RaceIndex& races, const ScanRule
             continue;
         }
 
-        ScoringRow row;
+        ScoringRow& row = out.emplace_back();
         row.anilla = ring;
-        row.codigo = code;
+        row.codigo = std::move(code);
         row.socio = members;
-        row.licencia = rules.licenceFromFirstRow ? seasonLicence : trimBlanks(p.socio);
+        row.licencia = rules.licenceFromFirstRow ? seasonLicence : licence;
         row.distancia = km;
         row.coef = storedCoef(coefficientOf(rules.coefficient, place, limit, pigeons));
         row.sexo = rules.sexo;
@@ -490,9 +500,8 @@ void scanSeason(const SeasonData& season, const RaceIndex& races, const ScanRule
         if (follow) {
             fate.coef = row.coef;
             fate.fate = Fate::Counted;
-            fates->noteWritten(out.size(), std::move(fate));
+            fates->noteWritten(out.size() - 1, std::move(fate));
         }
-        out.push_back(std::move(row));
     }
 }
 
