@@ -212,7 +212,8 @@ ScanRules rulesFor(const GroupDInputs& in, int season, int tier, const Range& ra
 } // namespace
 
 std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonData* first,
-                                          const SeasonData& second, FateCollector* fates)
+                                          const SeasonData& second, FateCollector* fates,
+                                          const std::function<void()>& scanned)
 {
     // The scans in write order: the first season, then the second (once per tier for category D).
     struct Scan {
@@ -238,6 +239,8 @@ std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonDa
         // Followed results are noted by their place in the table: one scan after the other.
         for (const auto& s : scans)
             scanSeason(*s.season, racesOf(s), s.rules, rows, fates);
+        if (scanned)
+            scanned();
         return rows;
     }
     // The scans run side by side. The first writes straight into the table, with room for every
@@ -251,10 +254,18 @@ std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonDa
     eachAtOnce(scans.size(), [&](std::size_t i) {
         scanSeason(*scans[i].season, racesOf(scans[i]), scans[i].rules, i == 0 ? rows : parts[i]);
     });
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        rows.insert(rows.end(), std::make_move_iterator(parts[i].begin()), std::make_move_iterator(parts[i].end()));
-        std::vector<ScoringRow>().swap(parts[i]);
-    }
+    // The seasons are read through: the caller's `scanned` runs beside the joining of the rows.
+    eachAtOnce(scanned ? 2 : 1, [&](std::size_t i) {
+        if (scanned && i == 0) {
+            scanned();
+            return;
+        }
+        for (std::size_t p = 1; p < parts.size(); ++p) {
+            rows.insert(rows.end(), std::make_move_iterator(parts[p].begin()),
+                        std::make_move_iterator(parts[p].end()));
+            std::vector<ScoringRow>().swap(parts[p]);
+        }
+    });
     return rows;
 }
 
@@ -483,17 +494,14 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given,
     GroupDOutcome out;
     out.paths = paths;
     reportProgress("Puntuando los resultados");
-    std::vector<ScoringRow> scoring = buildScoringTable(in, seasons.firstSeason(), seasons.second());
-    // The race rows are spent: they are let go while the pigeons are qualified.
-    reportProgress("Clasificando las palomas");
-    eachAtOnce(2, [&](std::size_t i) {
-        if (i == 0) {
-            seasons.first.reset();
-            seasons.secondOwn.reset();
-        } else {
-            out.tables = qualifyPigeons(in, std::move(scoring));
-        }
+    // The race rows are spent once the seasons are read through: they are let go while the
+    // scans' rows are joined.
+    std::vector<ScoringRow> scoring = buildScoringTable(in, seasons.firstSeason(), seasons.second(), nullptr, [&] {
+        seasons.first.reset();
+        seasons.secondOwn.reset();
     });
+    reportProgress("Clasificando las palomas");
+    out.tables = qualifyPigeons(in, std::move(scoring));
     BuildRecord record = groupDBuildRecord(in, paths);
     record.time = localTimeNow();
     reportProgress(kWritingWorkTables);

@@ -90,8 +90,11 @@ SeasonPaths groupDDatabasePaths(const GroupDInputs& in, const Conditions& condit
 
 // Scoring table of categories A, B, C, E (one range) or D (three tier scans of the second
 // season, each result written once per tier it passes; the first season tier 1 only).
+// `scanned`, when given, is called once the seasons have been read through, beside the joining
+// of the scans' rows: the caller may let the seasons go there.
 std::vector<ScoringRow> buildScoringTable(const GroupDInputs& in, const SeasonData* first,
-                                          const SeasonData& second, FateCollector* fates = nullptr);
+                                          const SeasonData& second, FateCollector* fates = nullptr,
+                                          const std::function<void()>& scanned = {});
 
 // Qualification: one result per pigeon and date; then the best "Concursos" results (the others
 // kept marked "S") or, in category D, two per tier (the others deleted); a totals row for each
