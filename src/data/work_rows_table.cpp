@@ -173,13 +173,22 @@ struct Table {
             argc > 0 ? static_cast<RowsSource<Row>*>(sqlite3_value_pointer(argv[0], Rows<Row>::kPointerType)) : nullptr;
         cursor->at = cursor->source ? cursor->source->from : nullptr;
         cursor->end = cursor->source ? cursor->source->to : nullptr;
+        skipLeftOut(cursor);
         return SQLITE_OK;
+    }
+
+    static void skipLeftOut(Cursor* cursor)
+    {
+        if (const char* leftOut = cursor->source ? cursor->source->leftOut : nullptr)
+            while (cursor->at != cursor->end && leftOut[cursor->at - cursor->source->from])
+                ++cursor->at;
     }
 
     static int next(sqlite3_vtab_cursor* base)
     {
         auto* cursor = static_cast<Cursor*>(base);
         ++cursor->at;
+        skipLeftOut(cursor);
         if (cursor->source->written && (++cursor->untold == kRowsPerTelling || cursor->at == cursor->end)) {
             try {
                 cursor->source->written(std::exchange(cursor->untold, 0));

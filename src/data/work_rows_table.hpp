@@ -23,6 +23,8 @@ template <class Row>
 struct RowsSource {
     const Row* from = nullptr;
     const Row* to = nullptr;
+    // One byte for each row from `from` on, or none: a row whose byte is not 0 is left out.
+    const char* leftOut = nullptr;
     // Called with how many rows were written since its last call, after every kRowsPerTelling
     // rows and after the last; what it throws stops the statement and is kept here for the caller
     // to rethrow. (Told for each row, a count two threads keep would pass between the cores at

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -214,12 +215,21 @@ void WorkStore::foldLogAside()
 BuildRecord WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
                                BuildRecord record, const std::function<void()>& meanwhile)
 {
-    return *write(scoring, totals, std::move(record), meanwhile);
+    return *write(scoring, nullptr, totals, std::move(record), meanwhile);
+}
+
+BuildRecord WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vector<char>& leftOut,
+                               const std::vector<TotalsRow>& totals, BuildRecord record,
+                               const std::function<void()>& meanwhile)
+{
+    if (leftOut.size() != scoring.size())
+        throw StoreError(file_.string() + ": las filas apartadas no corresponden a la tabla de puntuación");
+    return *write(scoring, leftOut.data(), totals, std::move(record), meanwhile);
 }
 
 void WorkStore::replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals)
 {
-    write(scoring, totals, std::nullopt, {});
+    write(scoring, nullptr, totals, std::nullopt, {});
 }
 
 namespace {
@@ -231,9 +241,9 @@ namespace {
 // tables.
 template <class Row>
 void insertRows(sqlite3* db, const std::filesystem::path& file, const char* table, const char* columns,
-                const Row* from, const Row* to, std::function<void(std::size_t)> written)
+                const Row* from, const Row* to, const char* leftOut, std::function<void(std::size_t)> written)
 {
-    sql::RowsSource<Row> source{from, to, std::move(written), nullptr};
+    sql::RowsSource<Row> source{from, to, leftOut, std::move(written), nullptr};
     sql::Statement insert(db,
                           std::string("INSERT OR FAIL INTO ") + table + " (" + columns + ") SELECT " + columns +
                               " FROM " + sql::rowsFunction(source) + "(?1)",
@@ -243,9 +253,9 @@ void insertRows(sqlite3* db, const std::filesystem::path& file, const char* tabl
 }
 
 void insertScoringRows(sqlite3* db, const std::filesystem::path& file, const ScoringRow* from, const ScoringRow* to,
-                       std::function<void(std::size_t)> written)
+                       const char* leftOut, std::function<void(std::size_t)> written)
 {
-    insertRows(db, file, "categoriaa", kScoringColumns, from, to, std::move(written));
+    insertRows(db, file, "categoriaa", kScoringColumns, from, to, leftOut, std::move(written));
 }
 
 // Below this many scoring rows a build is written on one thread.
@@ -278,8 +288,9 @@ public:
     AsideHalf(const AsideHalf&) = delete;
     AsideHalf& operator=(const AsideHalf&) = delete;
 
-    // Starts writing rows [from, to) into a table made as `categoriaa` is.
-    void start(const ScoringRow* from, const ScoringRow* to)
+    // Starts writing rows [from, to) (those `leftOut` does not leave out) into a table made as
+    // `categoriaa` is.
+    void start(const ScoringRow* from, const ScoringRow* to, const char* leftOut)
     {
         std::string definition;
         {
@@ -288,14 +299,14 @@ public:
             if (s.step())
                 definition = s.text(0).value_or("");
         }
-        done_ = std::async(std::launch::async, [this, definition, from, to] {
+        done_ = std::async(std::launch::async, [this, definition, from, to, leftOut] {
             sqlite3* aside = sql::openInMemory(name_);
             try {
                 // Failures name the work database: its build is what fails.
                 sql::exec(aside, definition, file_);
                 sql::registerWorkRows(aside, file_);
                 sql::Transaction t(aside, file_);
-                insertScoringRows(aside, file_, from, to, [this](std::size_t n) {
+                insertScoringRows(aside, file_, from, to, leftOut, [this](std::size_t n) {
                     written_.fetch_add(n, std::memory_order_relaxed);
                     if (stop_.load(std::memory_order_relaxed))
                         throw WorkCancelled();
@@ -333,7 +344,7 @@ private:
 
 } // namespace
 
-std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scoring,
+std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scoring, const char* leftOut,
                                             const std::vector<TotalsRow>& totals, std::optional<BuildRecord> record,
                                             const std::function<void()>& meanwhile)
 {
@@ -358,9 +369,12 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     // tables, and writes the totals after its share.
     const std::size_t here = aside ? scoring.size() * 9 / 20 : scoring.size();
     if (aside)
-        aside->start(scoring.data() + here, scoring.data() + scoring.size());
+        aside->start(scoring.data() + here, scoring.data() + scoring.size(), leftOut ? leftOut + here : nullptr);
     sql::Transaction t(db_, file_, aside ? sql::Begin::Deferred : sql::Begin::Immediate);
-    const std::uint64_t rows = scoring.size() + totals.size();
+    std::uint64_t kept = scoring.size();
+    if (leftOut)
+        kept -= static_cast<std::uint64_t>(std::count_if(leftOut, leftOut + scoring.size(), [](char c) { return c != 0; }));
+    const std::uint64_t rows = kept + totals.size();
     std::uint64_t written = 0;
     std::uint64_t reported = 0;
     // Progress: the rows written by both threads, told at every 16384.
@@ -379,8 +393,9 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     sql::exec(db_, "DELETE FROM main.categoriaa1", file_);
     // Filling without the index and building it once afterwards is much faster for big builds.
     sql::exec(db_, "DROP INDEX IF EXISTS main.categoriaa_anilla", file_);
-    insertScoringRows(db_, file_, scoring.data(), scoring.data() + here, report);
-    insertRows(db_, file_, "categoriaa1", kTotalsColumns, totals.data(), totals.data() + totals.size(), report);
+    insertScoringRows(db_, file_, scoring.data(), scoring.data() + here, leftOut, report);
+    insertRows(db_, file_, "categoriaa1", kTotalsColumns, totals.data(), totals.data() + totals.size(), nullptr,
+               report);
     if (aside)
         aside->append(tell);
     // The rows are in: the caller's own work runs beside the index and the commit. Should

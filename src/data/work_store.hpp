@@ -83,6 +83,11 @@ public:
     // it has begun: it may let them go.
     BuildRecord replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
                         BuildRecord record, const std::function<void()>& meanwhile = {});
+    // The same for a scoring table with rows left out where they lie: a row whose `leftOut` byte
+    // is not 0 is not written (a qualified table need not be compacted before it is stored).
+    BuildRecord replace(const std::vector<ScoringRow>& scoring, const std::vector<char>& leftOut,
+                        const std::vector<TotalsRow>& totals, BuildRecord record,
+                        const std::function<void()>& meanwhile = {});
     // The same for rows that no build made: the record is emptied ("no build yet").
     void replace(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals);
 
@@ -123,8 +128,9 @@ public:
 private:
     void openForWriting();
     void foldLogAside();
-    std::optional<BuildRecord> write(const std::vector<ScoringRow>& scoring, const std::vector<TotalsRow>& totals,
-                                     std::optional<BuildRecord> record, const std::function<void()>& meanwhile);
+    std::optional<BuildRecord> write(const std::vector<ScoringRow>& scoring, const char* leftOut,
+                                     const std::vector<TotalsRow>& totals, std::optional<BuildRecord> record,
+                                     const std::function<void()>& meanwhile);
     std::filesystem::path file_;
     sqlite3* db_ = nullptr; // none: read-only access to a missing file
     std::optional<std::filesystem::path> setAside_;

@@ -1,6 +1,7 @@
 #include "groupd/group_d.hpp"
 
 #include <cctype>
+#include <tuple>
 
 #include "common/at_once.hpp"
 #include "common/number_text.hpp"
@@ -399,11 +400,21 @@ std::vector<TotalsRow> qualifyTiers(const GroupDInputs& in, ScoringSet& set, Fat
 
 } // namespace
 
-WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, FateCollector* fates)
+namespace {
+
+// The qualified scoring table as it lies (the rows deleted marked, not yet taken out) and the
+// totals.
+struct QualifiedTable {
+    std::vector<ScoringRow> rows;
+    std::vector<char> deleted;
+    std::vector<TotalsRow> totals;
+};
+
+QualifiedTable qualifyWhereTheyLie(const GroupDInputs& in, std::vector<ScoringRow> rows, FateCollector* fates)
 {
     ScoringSet set(std::move(rows));
     auto qualify = in.category == Category::D ? qualifyTiers : qualifyBestRaces;
-    WorkTables out;
+    QualifiedTable out;
     if (fates) {
         // Followed results are noted on one thread.
         out.totals = qualify(in, set, fates, RingSpan{});
@@ -416,8 +427,17 @@ WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, 
             out.totals.insert(out.totals.end(), std::make_move_iterator(part.begin()),
                               std::make_move_iterator(part.end()));
     }
-    out.scoring = set.takeRemaining();
+    std::tie(out.rows, out.deleted) = set.takeAll();
     return out;
+}
+
+} // namespace
+
+WorkTables qualifyPigeons(const GroupDInputs& in, std::vector<ScoringRow> rows, FateCollector* fates)
+{
+    QualifiedTable q = qualifyWhereTheyLie(in, std::move(rows), fates);
+    compactRows(q.rows, q.deleted);
+    return {std::move(q.rows), std::move(q.totals)};
 }
 
 namespace {
@@ -501,19 +521,28 @@ GroupDOutcome runGroupD(Session& session, const GroupDInputs& given,
         seasons.secondOwn.reset();
     });
     reportProgress("Clasificando las palomas");
-    out.tables = qualifyPigeons(in, std::move(scoring));
+    QualifiedTable qualified = qualifyWhereTheyLie(in, std::move(scoring), nullptr);
+    out.tables.totals = std::move(qualified.totals);
     BuildRecord record = groupDBuildRecord(in, paths);
     record.time = localTimeNow();
     reportProgress(kWritingWorkTables);
-    // The ranking is sorted while the work tables' index is built and committed, the part of the
-    // write with one thread's work (the write reports the progress and may be cancelled on this
-    // thread; a failure of either fails the build).
-    out.build = session.work().replace(out.tables.scoring, out.tables.totals, std::move(record), [&] {
+    // The scoring rows are written as they lie, the deleted ones passed over. The ranking is
+    // sorted (and the scoring table compacted for a caller that keeps it) while the work tables'
+    // index is built and committed, the part of the write with one thread's work (the write
+    // reports the progress and may be cancelled on this thread; a failure of either fails the
+    // build).
+    out.build = session.work().replace(qualified.rows, qualified.deleted, out.tables.totals, std::move(record), [&] {
         rankPigeons(in, seasons.members, out);
+        if (keep == KeepTables::Yes) {
+            compactRows(qualified.rows, qualified.deleted);
+            out.tables.scoring = std::move(qualified.rows);
+        }
         if (ranked)
             ranked(out);
-        if (keep == KeepTables::No)
+        if (keep == KeepTables::No) {
             out.tables = {};
+            std::vector<ScoringRow>().swap(qualified.rows);
+        }
     });
     return out;
 }

@@ -561,17 +561,27 @@ std::vector<std::pair<std::size_t, std::size_t>> ScoringSet::pigeonRuns(const st
 
 std::vector<ScoringRow> ScoringSet::takeRemaining()
 {
+    compactRows(rows_, removed_);
+    removed_.assign(rows_.size(), 0);
+    return std::move(rows_);
+}
+
+std::pair<std::vector<ScoringRow>, std::vector<char>> ScoringSet::takeAll()
+{
+    return {std::move(rows_), std::move(removed_)};
+}
+
+void compactRows(std::vector<ScoringRow>& rows, const std::vector<char>& deleted)
+{
     // Compacted in place: no second copy of a national table.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (!removed_[i]) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!deleted[i]) {
             if (kept != i)
-                rows_[kept] = std::move(rows_[i]);
+                rows[kept] = std::move(rows[i]);
             ++kept;
         }
-    rows_.resize(kept);
-    removed_.assign(kept, 0);
-    return std::move(rows_);
+    rows.resize(kept);
 }
 
 int compareFecha(const std::optional<DateTime>& a, const std::optional<DateTime>& b)

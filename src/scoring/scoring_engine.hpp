@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -154,6 +155,9 @@ public:
     std::vector<std::pair<std::size_t, std::size_t>> pigeonRuns(const std::vector<std::size_t>& order) const;
     // The remaining rows in build order, moved out (the set is spent afterwards).
     std::vector<ScoringRow> takeRemaining();
+    // All rows as they lie, with a byte for each that is not 0 for a row deleted, moved out (the
+    // set is spent afterwards): compactRows gives the remaining ones, as takeRemaining does.
+    std::pair<std::vector<ScoringRow>, std::vector<char>> takeAll();
 
 private:
     std::vector<std::size_t> byRing(RingSpan span) const;
@@ -162,6 +166,9 @@ private:
     std::vector<std::uint32_t> ring_; // rank of each row's `anilla` among the distinct rings
     std::uint32_t rings_ = 0;
 };
+
+// Keeps the rows whose `deleted` byte is 0, in their order, where they lie.
+void compactRows(std::vector<ScoringRow>& rows, const std::vector<char>& deleted);
 
 // Orderings used by the qualification steps (each by code point / date / coefficient).
 int compareFecha(const std::optional<DateTime>& a, const std::optional<DateTime>& b);

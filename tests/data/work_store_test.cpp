@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -455,4 +456,55 @@ TEST(WorkStore, ABigBuildWrittenOnTwoThreadsKeepsEveryRowAndItsOrder)
     std::reverse(rows.begin(), rows.end());
     store.replace(rows, sums, recordOf("B"));
     EXPECT_EQ(store.scoringRows(), rows);
+}
+
+// A qualified table is written as it lies, its deleted rows passed over: what is stored is the
+// remaining rows in their order, on one thread or two, whichever rows are left out (the first,
+// those where the second thread's share begins, the last, all), and the progress counts the
+// rows written.
+TEST(WorkStore, RowsLeftOutWhereTheyLieAreNotWritten)
+{
+    TempDir dir;
+    WorkStore store(dir / "grupod.db");
+    struct Case {
+        const char* name;
+        std::size_t rows;
+        std::function<bool(std::size_t)> leftOut;
+    };
+    const std::size_t big = 45001;
+    const std::size_t split = big * 9 / 20; // where the second thread's share begins
+    const Case cases[] = {
+        {"a few rows, every third left out", 10, [](std::size_t i) { return i % 3 == 0; }},
+        {"a few rows, all left out", 10, [](std::size_t) { return true; }},
+        {"two threads, the first, the last and a run across the split left out", big,
+         [&](std::size_t i) { return i == 0 || i + 1 == big || (i + 5 >= split && i < split + 5); }},
+        {"two threads, the second share all left out", big, [&](std::size_t i) { return i >= split; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ScoringRow> rows;
+        std::vector<char> leftOut;
+        std::vector<ScoringRow> kept;
+        for (std::size_t i = 0; i < c.rows; ++i) {
+            rows.push_back(scoring("07-" + std::to_string(i), "C" + std::to_string(i % 120), static_cast<double>(i)));
+            leftOut.push_back(c.leftOut(i) ? 1 : 0);
+            if (!leftOut.back())
+                kept.push_back(rows.back());
+        }
+        std::uint64_t told = 0;
+        const ProgressListener listen([&](const ProgressStep& step) {
+            if (step.stage == kWritingWorkTables && step.total > 0)
+                told = step.total;
+        });
+        store.replace(rows, leftOut, {totals("07-1", 3)}, recordOf("A"));
+        EXPECT_EQ(store.scoringRows(), kept);
+        EXPECT_EQ(store.totalsRows().size(), 1u);
+        if (kept.size() + 1 >= 16384) {
+            EXPECT_EQ(told, kept.size() + 1);
+        }
+    }
+    // A mark for each row, or the write is refused before anything changes.
+    const auto before = store.scoringRows();
+    EXPECT_THROW(store.replace({scoring("08-1", "C1", 1)}, std::vector<char>{}, {}, recordOf("B")), StoreError);
+    EXPECT_EQ(store.scoringRows(), before);
 }
