@@ -309,7 +309,7 @@ void JetFile::scan(const std::string& tableName, const std::vector<std::string>&
     scanTogether({TableScan{this, tableName, fields, required, early, keep, row, {}}});
 }
 
-void JetFile::scanTogether(const std::vector<TableScan>& scans)
+void JetFile::scanTogether(const std::vector<TableScan>& scans, const std::function<void()>& afterLast)
 {
     if (g_reading == JetReading::InProcess) {
         for (const auto& s : scans) {
@@ -326,6 +326,8 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
             if (s.done)
                 s.done();
         }
+        if (afterLast)
+            afterLast();
         return;
     }
     // Every child is started before any is read: each streams its rows while the parent takes
@@ -388,6 +390,8 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
             if (f.kind == 'D') {
                 if (scans[0].done)
                     scans[0].done();
+                if (afterLast)
+                    afterLast();
                 return;
             }
             if (f.kind == 'R') {
@@ -436,7 +440,8 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans)
                 }
             }
             progressPulse(); // whoever waits may stop here
-        });
+        },
+        afterLast);
     for (const auto& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
@@ -622,7 +627,8 @@ private:
 
 } // namespace
 
-void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
+void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans,
+                                       const std::function<void()>& afterLast)
 {
     std::vector<LibmdbRaceDatabase*> files;
     for (const auto& s : scans)
@@ -633,6 +639,8 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
             if (s.done)
                 s.done();
         }
+        if (afterLast)
+            afterLast();
         return;
     }
     std::vector<std::unique_ptr<LibmdbRaceDatabase::ColdetaPlan>> plans;
@@ -645,7 +653,7 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
         tableScans.push_back(JetFile::TableScan{&files[i]->jet(), "coldeta", plan.names, s.required, plan.early(),
                                                 plan.earlyKeep(), plan.rowFn(), s.looked, s.sized, s.done});
     }
-    JetFile::scanTogether(tableScans);
+    JetFile::scanTogether(tableScans, afterLast);
 }
 
 std::unique_ptr<RaceDatabase> RaceDatabase::open(const std::filesystem::path& file, std::string shownPath)
