@@ -204,8 +204,7 @@ bool readingDecided(const std::vector<std::exception_ptr>& failure, const std::v
 
 std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& children,
                                               const std::function<void(std::size_t, const ChildSource::Frame&)>& frame,
-                                              const std::function<void()>& meanwhile,
-                                              const std::function<void()>& afterLast)
+                                              const std::function<void()>& meanwhile)
 {
     const std::size_t n = children.size();
     int stop[2];
@@ -215,9 +214,7 @@ std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& c
     std::condition_variable changed;
     std::vector<std::exception_ptr> failure(n);
     std::vector<char> ended(n, 0);
-    std::size_t endsSent = 0;      // children whose last frame has come
-    bool afterLastRun = !afterLast;
-    std::exception_ptr stopReason; // a failure of `frame`, of `meanwhile` or of `afterLast`
+    std::exception_ptr stopReason; // a failure of `frame` or of `meanwhile`
     bool stopped = false;
     auto stopAll = [&] {
         if (!stopped && ::write(stop[1], "s", 1) == 1)
@@ -232,11 +229,6 @@ std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& c
             try {
                 for (;;) {
                     const ChildSource::Frame f = children[i]->next();
-                    if (f.kind == 'D') {
-                        const std::lock_guard<std::mutex> hold(lock);
-                        ++endsSent;
-                        changed.notify_all();
-                    }
                     try {
                         frame(i, f);
                     } catch (...) {
@@ -270,14 +262,10 @@ std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& c
             changed.wait_for(hold, std::chrono::milliseconds(50));
             if (stopped)
                 continue;
-            const bool last = !afterLastRun && endsSent == n;
-            afterLastRun = afterLastRun || last;
             hold.unlock();
             std::exception_ptr ofMeanwhile;
             try {
                 meanwhile();
-                if (last)
-                    afterLast();
             } catch (...) {
                 ofMeanwhile = std::current_exception();
             }
@@ -292,16 +280,6 @@ std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& c
         c->stopWhenReadable(-1);
     ::close(stop[0]);
     ::close(stop[1]);
-    // Every child ended before the wait above saw them all send their end: `afterLast` runs now.
-    if (!afterLastRun && !stopReason && endsSent == n &&
-        std::find_if(failure.begin(), failure.end(), [](const std::exception_ptr& e) { return e != nullptr; }) ==
-            failure.end()) {
-        try {
-            afterLast();
-        } catch (...) {
-            stopReason = std::current_exception();
-        }
-    }
     if (stopReason)
         std::rethrow_exception(stopReason);
     return failure;

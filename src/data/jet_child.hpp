@@ -158,14 +158,9 @@ std::unique_ptr<ChildSource> startChild(const std::string& shownPath, const std:
 // has finished: the failure a reading one after the other would meet first is then known.
 // `meanwhile` runs on the calling thread about every 50 ms until all have ended; what it throws
 // stops every child and is rethrown once all threads have ended, as is a failure of `frame`.
-// `afterLast`, when given, runs once on the calling thread as soon as every child has sent its
-// end (their last frames may still be in `frame`): the files are then no longer read. It does
-// not run when a child fails or the reading is stopped; what it throws is rethrown as
-// `meanwhile`'s is.
 std::vector<std::exception_ptr> readOnThreads(const std::vector<ChildSource*>& children,
                                               const std::function<void(std::size_t, const ChildSource::Frame&)>& frame,
-                                              const std::function<void()>& meanwhile,
-                                              const std::function<void()>& afterLast = {});
+                                              const std::function<void()>& meanwhile);
 
 // The payload of a frame as the child encoded it.
 class FrameReader {

@@ -309,7 +309,7 @@ void JetFile::scan(const std::string& tableName, const std::vector<std::string>&
     scanTogether({TableScan{this, tableName, fields, required, early, keep, row, {}}});
 }
 
-void JetFile::scanTogether(const std::vector<TableScan>& scans, const std::function<void()>& afterLast)
+void JetFile::scanTogether(const std::vector<TableScan>& scans)
 {
     if (g_reading == JetReading::InProcess) {
         for (const auto& s : scans) {
@@ -326,8 +326,6 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans, const std::funct
             if (s.done)
                 s.done();
         }
-        if (afterLast)
-            afterLast();
         return;
     }
     // Every child is started before any is read: each streams its rows while the parent takes
@@ -390,8 +388,6 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans, const std::funct
             if (f.kind == 'D') {
                 if (scans[0].done)
                     scans[0].done();
-                if (afterLast)
-                    afterLast();
                 return;
             }
             if (f.kind == 'R') {
@@ -440,8 +436,7 @@ void JetFile::scanTogether(const std::vector<TableScan>& scans, const std::funct
                 }
             }
             progressPulse(); // whoever waits may stop here
-        },
-        afterLast);
+        });
     for (const auto& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
@@ -627,8 +622,7 @@ private:
 
 } // namespace
 
-void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans,
-                                       const std::function<void()>& afterLast)
+void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans)
 {
     std::vector<LibmdbRaceDatabase*> files;
     for (const auto& s : scans)
@@ -639,8 +633,6 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans,
             if (s.done)
                 s.done();
         }
-        if (afterLast)
-            afterLast();
         return;
     }
     std::vector<std::unique_ptr<LibmdbRaceDatabase::ColdetaPlan>> plans;
@@ -653,7 +645,7 @@ void RaceDatabase::scanColdetaTogether(const std::vector<ColdetaScan>& scans,
         tableScans.push_back(JetFile::TableScan{&files[i]->jet(), "coldeta", plan.names, s.required, plan.early(),
                                                 plan.earlyKeep(), plan.rowFn(), s.looked, s.sized, s.done});
     }
-    JetFile::scanTogether(tableScans, afterLast);
+    JetFile::scanTogether(tableScans);
 }
 
 std::unique_ptr<RaceDatabase> RaceDatabase::open(const std::filesystem::path& file, std::string shownPath)

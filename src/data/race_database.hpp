@@ -98,10 +98,8 @@ public:
     // seasons of a build use both processors. Each scan's rows reach its own `row` in its file's
     // order, as scanColdeta gives them, on a thread of its own when there are several (see
     // JetFile::scanTogether); a failure is the one scanning them one after the other, in list
-    // order, would meet first. `afterLast` as JetFile::scanTogether's: the work that needs the
-    // files again (another table of them) can start while the last rows are put to use.
-    static void scanColdetaTogether(const std::vector<ColdetaScan>& scans,
-                                    const std::function<void()>& afterLast = {});
+    // order, would meet first.
+    static void scanColdetaTogether(const std::vector<ColdetaScan>& scans);
 
 protected:
     explicit RaceDatabase(std::string shownPath) : shownPath_(std::move(shownPath)) {}
@@ -155,10 +153,7 @@ public:
     // several reading children, each scan's `row` runs on a thread of its own, so the scans' `row`
     // must touch separate data (`keep` runs in the child, `looked` on the calling thread). A
     // failure is the one scanning them one after the other, in list order, would meet first.
-    // `afterLast`, when given, runs once on the calling thread when every table has been read
-    // through and the files are read no more (the last rows may still be in `row` or `done`);
-    // not after a failure.
-    static void scanTogether(const std::vector<TableScan>& scans, const std::function<void()>& afterLast = {});
+    static void scanTogether(const std::vector<TableScan>& scans);
 
 private:
     struct State;

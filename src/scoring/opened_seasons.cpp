@@ -15,17 +15,9 @@ OpenedSeasons openSeasons(Session& session, const SeasonPaths& paths, std::strin
     std::unique_ptr<RaceDatabase> db2 = session.openRaceDatabase(paths.second);
 
     OpenedSeasons s;
-    bool membersRead = false;
-    auto readMembers = [&] {
-        if (progressWanted())
-            reportProgress("Leyendo los socios de " + db2->shownPath());
-        s.members = OwnerIndex(db2->socios(sociosRankingFields(withClub)));
-        membersRead = true;
-    };
     if (db1 && *paths.first != paths.second) {
-        // Two files: read at the same time. The members are read as soon as both seasons' rows
-        // are in, while the last of them is still being sorted.
-        auto both = loadSeasons({db1.get(), db2.get()}, ring, readMembers);
+        // Two files: read at the same time.
+        auto both = loadSeasons({db1.get(), db2.get()}, ring);
         s.first = std::move(both[0]);
         s.secondOwn = std::move(both[1]);
     } else if (db1) {
@@ -34,8 +26,9 @@ OpenedSeasons openSeasons(Session& session, const SeasonPaths& paths, std::strin
         s.secondOwn = loadSeason(*db2, ring);
     }
     db1.reset();
-    if (!membersRead)
-        readMembers();
+    if (progressWanted())
+        reportProgress("Leyendo los socios de " + db2->shownPath());
+    s.members = OwnerIndex(db2->socios(sociosRankingFields(withClub)));
     return s;
 }
 

@@ -255,8 +255,7 @@ SeasonData loadSeason(RaceDatabase& db, std::string_view ring)
     return std::move(loadSeasons({&db}, ring).front());
 }
 
-std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::string_view ring,
-                                    const std::function<void()>& afterLast)
+std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::string_view ring)
 {
     std::string stage;
     if (progressWanted()) {
@@ -327,7 +326,7 @@ std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::
                          // A season read is put in order at once, while the others are still read.
                          [rows] { sortPrizeRows(*rows); }});
     }
-    RaceDatabase::scanColdetaTogether(scans, failure ? std::function<void()>() : afterLast);
+    RaceDatabase::scanColdetaTogether(scans);
     if (failure)
         std::rethrow_exception(failure);
     return seasons;

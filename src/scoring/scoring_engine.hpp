@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <functional>
 #include <string>
 #include <utility>
 #include <string_view>
@@ -56,10 +55,7 @@ SeasonData loadSeason(RaceDatabase& db, std::string_view ring = {});
 // Reads several seasons as loadSeason does, their prize-list rows at the same time (one reading
 // child each); the seasons and their rows are exactly what loadSeason gives for each, and a
 // failure is the one loading them one after the other, in list order, would meet first.
-// `afterLast`, when given, runs on the calling thread once every season's rows have been read
-// from the files (the last may still be being sorted), and only when all were.
-std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::string_view ring = {},
-                                    const std::function<void()>& afterLast = {});
+std::vector<SeasonData> loadSeasons(const std::vector<RaceDatabase*>& dbs, std::string_view ring = {});
 
 // Fields each builder requires of the race tables.
 const std::vector<std::string>& concursoScoringFields();

@@ -403,10 +403,6 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
         std::vector<std::uint64_t> sized1, sized2;
         std::size_t rowsBeforeSize1 = 0, rowsBeforeSize2 = 0;
         std::vector<std::size_t> rowsAtDone1, rowsAtDone2;
-        int afterLast = 0;
-        bool afterLastHere = false;
-        std::size_t racesThen = 0;
-        const auto caller = std::this_thread::get_id();
         RaceDatabase::scanColdetaTogether(
             {{db1.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&& r) { together1.push_back(std::move(r)); },
               {}, {},
@@ -421,18 +417,7 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
                   sized2.push_back(rows);
                   rowsBeforeSize2 = together2.size();
               },
-              [&] { rowsAtDone2.push_back(together2.size()); }}},
-            // Once the files are read through, the calling thread may read them again (another
-            // table) while the last rows are put to use.
-            [&] {
-                ++afterLast;
-                afterLastHere = std::this_thread::get_id() == caller;
-                racesThen = db2->concurso({}).size();
-            });
-        EXPECT_EQ(afterLast, 1);
-        EXPECT_TRUE(afterLastHere);
-        EXPECT_EQ(racesThen, db2->concurso({}).size());
-        EXPECT_GT(racesThen, 0u);
+              [&] { rowsAtDone2.push_back(together2.size()); }}});
         sameRows(together1, alone1);
         sameRows(together2, alone2);
         EXPECT_EQ(sized1, std::vector<std::uint64_t>{20000});
@@ -444,14 +429,11 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
         sized1.clear();
         rowsAtDone1.clear();
         std::size_t alone = 0;
-        afterLast = 0;
         RaceDatabase::scanColdetaTogether({{db2.get(), ColdetaFields::Scoring, {}, keep, [&](ColdetaRow&&) { ++alone; },
                                             {}, {}, [&](std::uint64_t rows) { sized1.push_back(rows); },
-                                            [&] { rowsAtDone1.push_back(alone); }}},
-                                          [&] { ++afterLast; });
+                                            [&] { rowsAtDone1.push_back(alone); }}});
         EXPECT_EQ(sized1, std::vector<std::uint64_t>{12000});
         EXPECT_EQ(rowsAtDone1, std::vector<std::size_t>{alone2.size()});
-        EXPECT_EQ(afterLast, 1);
 
         struct Case {
             bool firstHasColdeta, secondHasColdeta;
@@ -463,22 +445,20 @@ TEST_P(RaceDatabaseTest, TwoFilesReadTogetherGiveWhatReadingThemInTurnGives)
             writeJetDatabase(dir / "pal07.mdb", GetParam(), seasonOf(300, 5, c.secondHasColdeta));
             auto first = RaceDatabase::open(dir / "pal06.mdb", "C:\\Datos\\pal06.mdb");
             auto second = RaceDatabase::open(dir / "pal07.mdb", "C:\\Datos\\pal07.mdb");
-            // A scan that fails is never told it is done, nor is the reading as a whole.
-            bool firstDone = false, secondDone = false, allRead = false;
+            // A scan that fails is never told it is done.
+            bool firstDone = false, secondDone = false;
             try {
                 RaceDatabase::scanColdetaTogether(
                     {{first.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {}, {},
                       [&] { firstDone = true; }},
                      {second.get(), ColdetaFields::Scoring, {}, keep, [](ColdetaRow&&) {}, {}, {}, {},
-                      [&] { secondDone = true; }}},
-                    [&] { allRead = true; });
+                      [&] { secondDone = true; }}});
                 ADD_FAILURE() << "no error";
             } catch (const RaceDbError& e) {
                 EXPECT_EQ(std::string(e.what()), std::string("C:\\Datos\\") + c.named + ".mdb: falta la tabla coldeta");
             }
             EXPECT_FALSE(firstDone && !c.firstHasColdeta);
             EXPECT_FALSE(secondDone && !c.secondHasColdeta);
-            EXPECT_FALSE(allRead);
         }
         if (mode == JetReading::InProcess)
             continue;
