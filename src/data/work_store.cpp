@@ -371,9 +371,8 @@ std::optional<BuildRecord> WorkStore::write(const std::vector<ScoringRow>& scori
     if (aside)
         aside->start(scoring.data() + here, scoring.data() + scoring.size(), leftOut ? leftOut + here : nullptr);
     sql::Transaction t(db_, file_, aside ? sql::Begin::Deferred : sql::Begin::Immediate);
-    std::uint64_t kept = scoring.size();
-    if (leftOut)
-        kept -= static_cast<std::uint64_t>(std::count_if(leftOut, leftOut + scoring.size(), [](char c) { return c != 0; }));
+    const auto kept = static_cast<std::uint64_t>(
+        leftOut ? std::count(leftOut, leftOut + scoring.size(), char{0}) : std::ptrdiff_t(scoring.size()));
     const std::uint64_t rows = kept + totals.size();
     std::uint64_t written = 0;
     std::uint64_t reported = 0;

@@ -98,11 +98,10 @@ std::vector<RankingRow> rankingRows(const std::vector<TotalsRow>& totals, const 
     order.reserve(totals.size());
     for (std::size_t i = 0; i < totals.size(); ++i)
         order.push_back({totals[i].concurso, totals[i].coef, i});
-    const bool higher = better == BetterCoef::Higher;
-    std::stable_sort(order.begin(), order.end(), [higher](const Key& x, const Key& y) {
+    std::stable_sort(order.begin(), order.end(), [better](const Key& x, const Key& y) {
         if (x.races != y.races)
             return x.races > y.races;
-        return higher ? x.coef > y.coef : x.coef < y.coef; // compareCoef(x, y) < 0
+        return compareCoef(x.coef, y.coef, better) < 0;
     });
     std::vector<RankingRow> out;
     out.reserve(order.size());

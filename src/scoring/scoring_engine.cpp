@@ -388,19 +388,18 @@ void scanSeason(const SeasonData& season, const RaceIndex& races, const ScanRule
     std::string seasonLicence;
     if (rules.licenceFromFirstRow && !season.prizeRows.empty())
         seasonLicence = trimBlanks(season.prizeRows.front().socio);
-    const std::string fixedRing = rules.fixedRing ? trimBlanks(*rules.fixedRing) : std::string();
+
     // At most one row per prize row: room for them all is taken at once (untouched room costs no
     // memory), so that growing never moves the rows already written.
     out.reserve(out.size() + season.prizeRows.size());
 
     // The rows come by ring: a pigeon's results one after the other, mostly of one owner. Its
-    // ring and licence are made once for them all.
+    // ring and licence are made once for them all (a fixed ring once for every row).
     const PrizeRow* previous = nullptr;
-    std::string ring, licence;
+    std::string ring = rules.fixedRing ? trimBlanks(*rules.fixedRing) : std::string();
+    std::string licence;
     for (const PrizeRow& p : season.prizeRows) {
-        if (rules.fixedRing)
-            ring = fixedRing;
-        else if (!previous || p.anilla != previous->anilla)
+        if (!rules.fixedRing && (!previous || p.anilla != previous->anilla))
             ring = normaliseRingBuilder(p.anilla);
         if (!rules.licenceFromFirstRow && (!previous || p.socio != previous->socio))
             licence = trimBlanks(p.socio);
@@ -593,13 +592,6 @@ int compareFecha(const std::optional<DateTime>& a, const std::optional<DateTime>
     return *b < *a ? 1 : 0;
 }
 
-int compareCoef(double a, double b, BetterCoef better)
-{
-    if (a == b)
-        return 0;
-    const bool aFirst = better == BetterCoef::Higher ? a > b : a < b;
-    return aFirst ? -1 : 1;
-}
 
 void applySameDayRule(ScoringSet& set, BetterCoef better, SameDayDates dates, FateCollector* fates, RingSpan span)
 {

@@ -172,7 +172,15 @@ void compactRows(std::vector<ScoringRow>& rows, const std::vector<char>& deleted
 
 // Orderings used by the qualification steps (each by code point / date / coefficient).
 int compareFecha(const std::optional<DateTime>& a, const std::optional<DateTime>& b);
-int compareCoef(double a, double b, BetterCoef better); // < 0 when a is the better
+// < 0 when a is the better (in line: the sorts of the qualification and the ranking call it for
+// every comparison).
+inline int compareCoef(double a, double b, BetterCoef better)
+{
+    if (a == b)
+        return 0;
+    const bool aFirst = better == BetterCoef::Higher ? a > b : a < b;
+    return aFirst ? -1 : 1;
+}
 
 // How the one-result-per-race-date rule groups dates.
 enum class SameDayDates {
